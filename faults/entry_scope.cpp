@@ -1,0 +1,16 @@
+#include "faults/entry_scope.h"
+
+#include "faults/fault_trap.h"
+
+namespace faults {
+
+namespace {
+thread_local int entryDepth = 0;
+}  // namespace
+
+EntryScope::EntryScope() noexcept { ++entryDepth; }
+EntryScope::~EntryScope() { --entryDepth; }
+
+bool InsidePluginEntry() noexcept { return entryDepth > 0; }
+
+}  // namespace faults

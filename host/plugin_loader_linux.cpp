@@ -1,0 +1,34 @@
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "host/plugin_loader.h"
+
+bool ResolveExports(PluginLibrary& library, std::string* error);
+
+std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std::string* error) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        if (error != nullptr) *error = "cannot load " + path + ": " + dlerror();
+        return nullptr;
+    }
+    std::unique_ptr<PluginLibrary> library(new PluginLibrary(module));
+    if (!ResolveExports(*library, error)) return nullptr;
+    return library;
+}
+
+std::string PluginLibrary::DefaultPath() {
+    char self[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    std::string directory = length > 0 ? std::string(self, static_cast<size_t>(length)) : "";
+    const std::string::size_type slash = directory.rfind('/');
+    directory = slash == std::string::npos ? "." : directory.substr(0, slash);
+    return directory + "/libwatermark_preview.so";
+}
+
+PluginLibrary::~PluginLibrary() { dlclose(module_); }
+
+void* PluginLibrary::Symbol(const char* name) const { return dlsym(module_, name); }
+
+void* PluginLibrary::SymbolByOrdinal(int) const { return nullptr; }

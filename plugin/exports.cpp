@@ -1,0 +1,76 @@
+// The plug-in's whole outside surface. No exception and no processor fault leaves these
+// functions: each ends a failed request with its failure result.
+#include <memory>
+#include <utility>
+
+#include "faults/entry_scope.h"
+#include "plugin/watermark_preview.h"
+#include "watermark_preview_plugin.h"
+
+namespace {
+
+// The host's strings are read by this loop alone, never by a run-time routine: a fault on a bad
+// pointer must happen in the plug-in's own code, where it can be contained.
+WString CopyHostString(const WCHAR* text) {
+    WString copy;
+    for (const WCHAR* unit = text; *unit != 0; ++unit) copy.push_back(*unit);
+    return copy;
+}
+
+// Every pair with both a key and a value, the first of equal keys winning. A failure on the way
+// (memory, a fault on the host's list) ends the walk and keeps what was gathered.
+SettingsMap GatherSettings(const SettingNode* first) {
+    SettingsMap gathered;
+    try {
+        for (const SettingNode* node = first; node != nullptr; node = node->next) {
+            if (node->key == nullptr || node->value == nullptr) continue;
+            WString key = CopyHostString(node->key);
+            WString value = CopyHostString(node->value);
+            gathered.emplace(std::move(key), std::move(value));
+        }
+    } catch (...) {
+    }
+    return gathered;
+}
+
+}  // namespace
+
+extern "C" {
+
+void* PVW_CALL PVW_CreateObject(void) {
+    const faults::EntryScope scope;
+    try {
+        auto object = std::make_unique<WatermarkPreview>();
+        object->Initialize();
+        return object.release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int PVW_CALL PVW_PaintImage(void* object, const SettingNode* settings, PVW_HDC canvas) {
+    const faults::EntryScope scope;
+    int result = 0;
+    try {
+        if (object == nullptr || settings == nullptr || canvas == nullptr) return 0;
+        auto* preview = static_cast<WatermarkPreview*>(object);
+        SettingsMap gathered = GatherSettings(settings);
+        if (gathered.empty()) return 0;
+        preview->SetSettings(std::move(gathered));
+        preview->Paint(canvas);
+        result = 1;
+    } catch (...) {
+        result = 0;
+    }
+    return result;
+}
+
+void PVW_CALL PVW_ReleaseObject(void* object) {
+    const faults::EntryScope scope;
+    try {
+        delete static_cast<WatermarkPreview*>(object);
+    } catch (...) {
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,65 @@
+// Where a single watermark picture's top-left corner lands on the sheet.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "plugin/watermark_preview.h"
+#include "render/pixel_math.h"
+#include "settings/setting_keys.h"
+
+namespace {
+
+// The picture is never turned; the corner vector is still formed through the rotation so that
+// the arithmetic stays the one the thumbnail has always used.
+constexpr double kRotation = 0.0;
+
+// Division by a zero divisor (a paper height under 100 thousandths, a resolution of 0) follows
+// IEEE arithmetic and the result is then held by TruncateToPixel.
+static_assert(std::numeric_limits<double>::is_iec559, "IEEE double arithmetic is assumed");
+
+}  // namespace
+
+POINT* WatermarkPreview::CalcImageOrigin(POINT* origin, const RECT* sheet, const SIZE* paper,
+                                         const SIZE* drawn, const POINT* offset) {
+    const WString position = GetSetting(keys::kPosition);
+    const std::int32_t halfWidth = drawn->cx / 2;
+    const std::int32_t halfHeight = drawn->cy / 2;
+    const std::int32_t middleX =
+        PixelSum(sheet->left, PixelDifference(sheet->right, sheet->left) / 2);
+    const std::int32_t middleY =
+        PixelSum(sheet->top, PixelDifference(sheet->bottom, sheet->top) / 2);
+    const std::int32_t centredX = PixelDifference(middleX, halfWidth);
+    const std::int32_t rightX = PixelDifference(sheet->right, drawn->cx);
+    const std::int32_t bottomY = PixelDifference(sheet->bottom, drawn->cy);
+
+    if (position == words::kTopLeft) {
+        *origin = {sheet->left, sheet->top};
+    } else if (position == words::kTopCenter) {
+        *origin = {centredX, sheet->top};
+    } else if (position == words::kTopRight) {
+        *origin = {rightX, sheet->top};
+    } else if (position == words::kBottomLeft) {
+        *origin = {sheet->left, bottomY};
+    } else if (position == words::kBottomCenter) {
+        *origin = {centredX, bottomY};
+    } else if (position == words::kBottomRight) {
+        *origin = {rightX, bottomY};
+    } else {
+        // "center" is the custom offset with both offsets 0.
+        const int dpi = GetDeviceCaps(memoryDC, LOGPIXELSY);
+        const bool centred = position == words::kCenter;
+        const std::int32_t ox = centred ? 0 : offset->x;
+        const std::int32_t oy = centred ? 0 : offset->y;
+        // The paper height loses its last two digits here (an integer division); the product is
+        // formed wide so that no resolution can overflow it.
+        const std::int64_t divisor = static_cast<std::int64_t>(paper->cy / 100) * dpi;
+        const double k = PixelDifference(sheet->bottom, sheet->top) / static_cast<double>(divisor);
+        const std::int32_t px = TruncateToPixel(((ox / 100.0) * dpi) * k);
+        const std::int32_t py = TruncateToPixel(((oy / 100.0) * dpi) * k);
+        const double s = std::sin(kRotation);
+        const double c = std::cos(kRotation);
+        origin->x = TruncateToPixel((-(halfWidth * c) + -(halfHeight * s)) + PixelSum(px, middleX));
+        origin->y = TruncateToPixel(PixelSum(py, middleY) - (-(s * halfWidth) + (halfHeight * c)));
+    }
+    return origin;
+}

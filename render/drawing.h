@@ -1,0 +1,13 @@
+// Small drawing and text routines of the thumbnail.
+#pragma once
+
+#include "platform/win32.h"
+
+// An outlined, filled rectangle; the pen and brush live only inside the call and the device
+// context leaves it with the pen and brush it had before.
+void DrawFilledRect(HDC dc, const RECT& rect, const COLORREF& fill, const COLORREF& outline,
+                    int width, int penStyle);
+
+// `text` with every code unit up to 255 passed through the C run-time's tolower; the copy made so
+// far when memory runs out.
+WString ToLowerCopy(const WString& text);

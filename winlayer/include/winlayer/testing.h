@@ -1,0 +1,25 @@
+// Test and host controls of the Linux Windows layer; nothing like them exists on Windows.
+#pragma once
+
+#include "winlayer/win32_api.h"
+
+// Object kinds as the counters and the failure seam know them (the OBJ_* values of GetObjectType).
+// Counters count every object of that kind made or destroyed in this process; stock objects are
+// neither made nor destroyed.
+WINLAYER_API long WlObjectsCreated(DWORD objectType);
+WINLAYER_API long WlObjectsDestroyed(DWORD objectType);
+WINLAYER_API long WlObjectsAlive(DWORD objectType);
+
+// The next `count` creations of objects of this kind fail as GDI fails when it runs out of
+// resources (null), one after another; 0 cancels.
+WINLAYER_API void WlFailNextCreations(DWORD objectType, int count);
+
+// The next locale query (GetUserDefaultLCID or GetLocaleInfoW) throws a C++ exception, to drive
+// the catch-all paths of its callers.
+WINLAYER_API void WlThrowOnNextLocaleQuery(void);
+
+// The resolution memory device contexts report for LOGPIXELSX and LOGPIXELSY (96 by default).
+WINLAYER_API void WlSetDeviceResolution(int dotsPerInch);
+
+// The stock 1x1 monochrome bitmap that every new memory DC holds.
+WINLAYER_API HBITMAP WlStockBitmap(void);

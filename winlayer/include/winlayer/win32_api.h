@@ -1,0 +1,221 @@
+// The Windows interfaces that the plug-in and its hosts use, for Linux.
+//
+// Same names, types and constants as on Windows, so the plug-in's code is one source. Only what the
+// plug-in, its hosts and its tests call is here; behaviour follows what the real GDI does.
+// Handles are checked entries of one table inside libwinlayer: a stale, unknown or wrongly typed
+// handle makes a call fail (null, 0 or FALSE), never crash.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(WINLAYER_BUILD)
+#define WINLAYER_API extern "C" __attribute__((visibility("default")))
+#else
+#define WINLAYER_API extern "C"
+#endif
+
+// x86-64 and other Linux targets have a single calling convention.
+#define WINAPI
+#define APIENTRY
+#define CALLBACK
+
+typedef int BOOL;
+typedef unsigned char BYTE;
+typedef std::uint16_t WORD;
+typedef std::uint32_t DWORD;
+typedef std::int32_t LONG;
+typedef std::uint32_t UINT;
+typedef std::int32_t INT;
+typedef std::uint32_t ULONG;
+typedef std::uintptr_t ULONG_PTR;
+typedef std::intptr_t LONG_PTR;
+typedef void* LPVOID;
+typedef const void* LPCVOID;
+typedef DWORD COLORREF;
+typedef DWORD LCID;
+typedef DWORD LCTYPE;
+typedef char16_t WCHAR;  // UTF-16 code unit, as wchar_t is on Windows
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+typedef void* HANDLE;
+
+typedef void* HGDIOBJ;
+struct HDC__;
+typedef HDC__* HDC;
+struct HBITMAP__;
+typedef HBITMAP__* HBITMAP;
+struct HPEN__;
+typedef HPEN__* HPEN;
+struct HBRUSH__;
+typedef HBRUSH__* HBRUSH;
+struct HRGN__;
+typedef HRGN__* HRGN;
+struct HINSTANCE__;
+typedef HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+};
+
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+
+#define RGB(r, g, b) \
+    ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
+#define GetRValue(c) ((BYTE)(c))
+#define GetGValue(c) ((BYTE)(((WORD)(c)) >> 8))
+#define GetBValue(c) ((BYTE)((c) >> 16))
+
+// Raster operation, object types, device capabilities, pens, regions.
+#define SRCCOPY 0x00CC0020u
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_REGION 8
+#define OBJ_BITMAP 7
+#define OBJ_MEMDC 10
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define PS_SOLID 0
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define BLACKONWHITE 1
+
+// Device-independent bitmaps.
+#define BI_RGB 0
+#define BI_RLE8 1
+#define BI_RLE4 2
+#define BI_BITFIELDS 3
+#define DIB_RGB_COLORS 0
+
+// Image loading.
+#define IMAGE_BITMAP 0
+#define LR_LOADFROMFILE 0x00000010u
+
+// Locale.
+#define LOCALE_SDECIMAL 0x0000000Eu
+#define LOCALE_USER_DEFAULT 0x0400u
+
+// Loader notifications.
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define DLL_THREAD_ATTACH 2
+#define DLL_THREAD_DETACH 3
+
+// Structured exceptions.
+#define EXCEPTION_MAXIMUM_PARAMETERS 15
+#define EXCEPTION_ACCESS_VIOLATION 0xC0000005u
+#define EXCEPTION_FLT_DIVIDE_BY_ZERO 0xC000008Eu
+#define EXCEPTION_INT_DIVIDE_BY_ZERO 0xC0000094u
+#define EXCEPTION_ILLEGAL_INSTRUCTION 0xC000001Du
+#define EXCEPTION_IN_PAGE_ERROR 0xC0000006u
+
+struct EXCEPTION_RECORD {
+    DWORD ExceptionCode;
+    DWORD ExceptionFlags;
+    EXCEPTION_RECORD* ExceptionRecord;
+    LPVOID ExceptionAddress;
+    DWORD NumberParameters;
+    ULONG_PTR ExceptionInformation[EXCEPTION_MAXIMUM_PARAMETERS];
+};
+
+struct CONTEXT;  // the processor state; never looked into here
+
+struct EXCEPTION_POINTERS {
+    EXCEPTION_RECORD* ExceptionRecord;
+    CONTEXT* ContextRecord;
+};
+
+// Device contexts and objects.
+WINLAYER_API HDC WINAPI CreateCompatibleDC(HDC dc);
+WINLAYER_API BOOL WINAPI DeleteDC(HDC dc);
+WINLAYER_API HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
+WINLAYER_API BOOL WINAPI DeleteObject(HGDIOBJ object);
+WINLAYER_API HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type);
+WINLAYER_API int WINAPI GetObjectW(HANDLE object, int size, LPVOID buffer);
+WINLAYER_API DWORD WINAPI GetObjectType(HGDIOBJ object);
+WINLAYER_API int WINAPI GetDeviceCaps(HDC dc, int index);
+WINLAYER_API COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
+WINLAYER_API COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
+
+// Bitmaps.
+WINLAYER_API HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
+WINLAYER_API HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage,
+                                             void** bits, HANDLE section, DWORD offset);
+
+// Drawing.
+WINLAYER_API BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
+                                int ySrc, DWORD rop);
+WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
+                                    int ySrc, int widthSrc, int heightSrc, DWORD rop);
+WINLAYER_API HPEN WINAPI CreatePen(int style, int width, COLORREF color);
+WINLAYER_API HBRUSH WINAPI CreateSolidBrush(COLORREF color);
+WINLAYER_API BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom);
+WINLAYER_API COLORREF WINAPI GetPixel(HDC dc, int x, int y);
+
+// Regions and clipping.
+WINLAYER_API HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom);
+WINLAYER_API int WINAPI SelectClipRgn(HDC dc, HRGN region);
+WINLAYER_API int WINAPI GetClipRgn(HDC dc, HRGN region);
+WINLAYER_API int WINAPI GetRgnBox(HRGN region, RECT* box);
+
+// Image loading (USER32 on Windows).
+WINLAYER_API HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width,
+                                      int height, UINT flags);
+
+// Locale and loader (KERNEL32 on Windows).
+WINLAYER_API LCID WINAPI GetUserDefaultLCID(void);
+WINLAYER_API int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);
+WINLAYER_API BOOL WINAPI DisableThreadLibraryCalls(HMODULE module);
