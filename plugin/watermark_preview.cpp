@@ -72,6 +72,9 @@ void WatermarkPreview::Paint(HDC hostDC) {
         displaced.Take(offscreenBitmap);
         offscreenBitmap = created;
     }
+    // With no off-screen bitmap of its own (the first one could not be made), the memory device
+    // context still holds the shared stock bitmap: nothing of ours to draw into or copy from.
+    if (offscreenBitmap == nullptr) return;
     DrawPreview(memoryDC);
     BitBlt(hostDC, 0, 0, size.cx, size.cy, memoryDC, 0, 0, SRCCOPY);
 }

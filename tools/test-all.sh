@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Installs what is missing (on Debian, as root), builds both targets and runs every test:
+# the native suite, a native AddressSanitizer + UndefinedBehaviorSanitizer run, the BMP reader's
+# fuzzer for a bounded time, and the Windows suite under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+packages=(cmake g++ make clang libclang-rt-14-dev googletest libbenchmark-dev libstb-dev locales-all
+          g++-mingw-w64-i686 wine wine32 binutils-mingw-w64-i686 python3)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "== installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages and not root: install them with apt-get" >&2
+    exit 1
+  fi
+  dpkg --add-architecture i386
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+export WINEDEBUG=-all
+export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
+mkdir -p "$WINEPREFIX"
+# One wineserver for the whole run: every later Wine start is then fast.
+wineserver -p >/dev/null 2>&1 || true
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S "$root" -B "$root/build/$dir" "$@" >/dev/null
+  cmake --build "$root/build/$dir" -j "$jobs"
+}
+
+echo "== native build"
+configure_and_build linux -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== sanitizer build"
+configure_and_build sanitize -DCMAKE_BUILD_TYPE=Debug -DWMP_SANITIZE=ON -DWMP_BENCHMARKS=OFF
+echo "== Windows build"
+configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWMP_BENCHMARKS=OFF
+if [ -f "$root/fuzz/CMakeLists.txt" ]; then
+  echo "== fuzzer build"
+  cmake -S "$root/fuzz" -B "$root/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build "$root/build/fuzz" -j "$jobs"
+fi
+
+status=0
+run() {
+  echo "== $1"; shift
+  "$@" || status=1
+}
+run "native tests" ctest --test-dir "$root/build/linux" --output-on-failure -j "$jobs"
+run "sanitizer tests" ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs"
+run "Windows tests under Wine" ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs"
+if [ -d "$root/build/fuzz" ]; then
+  run "fuzzing the BMP reader" ctest --test-dir "$root/build/fuzz" --output-on-failure
+fi
+if [ $status -eq 0 ]; then echo "== all tests passed"; else echo "== some tests FAILED"; fi
+exit $status
