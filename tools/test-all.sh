@@ -31,9 +31,16 @@ mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
+# The team's BMP corpus normally lies beside the checkout; tests that need it skip without it.
+bmpsuite=${WMP_BMPSUITE_DIR:-}
+for candidate in "$root/../shared/bmpsuite" /work/shared/bmpsuite; do
+  if [ -z "$bmpsuite" ] && [ -d "$candidate" ]; then bmpsuite=$(cd "$candidate" && pwd); fi
+done
+[ -n "$bmpsuite" ] || echo "== no BMP corpus found: the tests that need it will skip"
+
 configure_and_build() {
   local dir=$1; shift
-  cmake -S "$root" -B "$root/build/$dir" "$@" >/dev/null
+  cmake -S "$root" -B "$root/build/$dir" -DWMP_BMPSUITE_DIR="${bmpsuite:-$root/missing-bmpsuite}" "$@" >/dev/null
   cmake --build "$root/build/$dir" -j "$jobs"
 }
 
@@ -46,7 +53,8 @@ configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWMP_BENCHMARKS=OFF
 if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   echo "== fuzzer build"
-  cmake -S "$root/fuzz" -B "$root/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake -S "$root/fuzz" -B "$root/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ \
+    -DWMP_BMPSUITE_DIR="${bmpsuite:-$root/missing-bmpsuite}" >/dev/null
   cmake --build "$root/build/fuzz" -j "$jobs"
 fi
 
