@@ -76,7 +76,6 @@ AxisResult MapAxis(const Axis& a, const AxisPlan* plan) {
     i64 inLast = a.srcExtent > 0 ? a.srcSize - a.srcOrigin : a.srcOrigin + 1;
     inFirst = std::max<i64>(inFirst, 0);
     inLast = std::min<i64>(inLast, s);
-    // Windows fails the call when the left-out last pixel is the only one inside the bitmap.
     result.onlyDroppedPixelInside = dropLast && inFirst < inLast && inFirst >= s - 1;
 
     // Destination indices whose pixels lie inside the clip; the mapping itself stays anchored
@@ -231,8 +230,12 @@ bool StretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int
                                  plan != nullptr ? &plan->x : nullptr);
     const AxisResult y = MapAxis(Axis{yd, hd, ys, hs, clip.top, clip.bottom, src.height},
                                  plan != nullptr ? &plan->y : nullptr);
-    if (x.onlyDroppedPixelInside || y.onlyDroppedPixelInside) return false;
+    // Nothing visible to write succeeds. Otherwise Windows fails the single-pixel case whose
+    // left-out last source pixel is the only one inside the source bitmap. (Wine also fails some
+    // other calls whose visible pixels all lack a source inside the bitmap, by no rule found; we
+    // succeed there, drawing the same nothing.)
     if (x.spans.empty() || y.spans.empty()) return true;
+    if (x.onlyDroppedPixelInside || y.onlyDroppedPixelInside) return false;
     if (&src == &dst) {
         i64 dx = 0, dy = 0;
         const Surface box = CopyReadBox(src, x, y, dx, dy);
