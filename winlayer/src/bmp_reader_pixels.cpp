@@ -61,7 +61,7 @@ void DecodeRows(const Context& c, Surface& s) {
         // Rows in the file run bottom row first unless the height was negative.
         std::uint32_t* out = s.Row(c.topDown ? row : c.height - 1 - row);
         const std::uint64_t rowStart = c.dataOffset + static_cast<std::uint64_t>(row) * stride;
-        if (!c.bytes.Has(rowStart, 1)) break;  // nothing left: the rest stays 0 as data read as 0
+        // Past the end of the file every byte reads as 0: index 0's colour, not black.
         for (std::int32_t x = 0; x < c.width; ++x) out[x] = ReadPixel(c, rowStart, x);
     }
 }
