@@ -1,8 +1,6 @@
-// Temporary: the picture loader and the locale queries come with their own branches; this file
+// Temporary: the locale queries come with their own branches; this file
 // only lets the layer link until they are merged, and goes then.
 #include "winlayer/testing.h"
-
-WINLAYER_API HANDLE WINAPI LoadImageW(HINSTANCE, LPCWSTR, UINT, int, int, UINT) { return nullptr; }
 
 WINLAYER_API LCID WINAPI GetUserDefaultLCID(void) { return 0; }
 
