@@ -1,0 +1,100 @@
+// The Linux layer's locale queries and resolution, and the paths of the numeric conversions
+// that only its test controls can reach.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "anchor_preview.h"
+#include "settings/numbers.h"
+#include "support/locale_control.h"
+#include "winlayer/testing.h"
+
+namespace {
+
+TEST(LocaleQuery, LengthFirstThenExactBufferAndNoSmaller) {
+    const UserSeparatorRestorer restorer;
+    std::string reason;
+    if (!SetUserSeparator(WCHAR(','), &reason)) GTEST_SKIP() << reason;
+    const LCID user = GetUserDefaultLCID();
+    ASSERT_EQ(GetLocaleInfoW(user, LOCALE_SDECIMAL, nullptr, 0), 2) << "one unit and the null";
+    WCHAR buffer[4] = {WCHAR('x'), WCHAR('x'), WCHAR('x'), WCHAR('x')};
+    EXPECT_EQ(GetLocaleInfoW(user, LOCALE_SDECIMAL, buffer, 1), 0) << "too small a buffer";
+    EXPECT_EQ(GetLocaleInfoW(user, LOCALE_SDECIMAL, buffer, 2), 2);
+    EXPECT_EQ(buffer[0], WCHAR(','));
+    EXPECT_EQ(buffer[1], WCHAR(0));
+    EXPECT_EQ(buffer[2], WCHAR('x')) << "nothing written past the answer";
+    EXPECT_EQ(GetLocaleInfoW(user, LOCALE_SDECIMAL, buffer, 4), 2) << "a larger buffer";
+    EXPECT_EQ(GetLocaleInfoW(user, LOCALE_SDECIMAL, nullptr, 4), 0) << "no buffer for a size";
+    EXPECT_EQ(GetLocaleInfoW(user, LOCALE_SDECIMAL, buffer, -1), 0);
+}
+
+TEST(LocaleQuery, UnknownLocaleIsAFailureAndGivesPoint) {
+    const UserSeparatorRestorer restorer;
+    std::string reason;
+    if (!SetUserSeparator(WCHAR(','), &reason)) GTEST_SKIP() << reason;
+    ASSERT_EQ(ParseScaledNumber(WIDE("3,7"), 0), 4);
+    setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
+    EXPECT_EQ(GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_SDECIMAL, nullptr, 0), 0);
+    EXPECT_EQ(GetDecimalSeparator(), WCHAR('.'));
+    EXPECT_EQ(ParseScaledNumber(WIDE("3,7"), 0), 3);
+}
+
+TEST(LocaleQuery, PrecedenceIsLcAllThenLcNumericThenLang) {
+    const UserSeparatorRestorer restorer;
+    std::string reason;
+    if (!SetUserSeparator(WCHAR('.'), &reason)) GTEST_SKIP() << reason;
+    const char* numeric = getenv("LC_NUMERIC");
+    const char* lang = getenv("LANG");
+    const std::string savedNumeric = numeric != nullptr ? numeric : "";
+    const std::string savedLang = lang != nullptr ? lang : "";
+    unsetenv("LC_ALL");
+    setenv("LC_NUMERIC", "C", 1);
+    setenv("LANG", "de_DE.UTF-8", 1);
+    EXPECT_EQ(GetDecimalSeparator(), WCHAR('.')) << "LC_NUMERIC before LANG";
+    unsetenv("LC_NUMERIC");
+    EXPECT_EQ(GetDecimalSeparator(), WCHAR(',')) << "LANG alone";
+    setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(GetDecimalSeparator(), WCHAR('.')) << "LC_ALL before LANG";
+    if (numeric != nullptr) setenv("LC_NUMERIC", savedNumeric.c_str(), 1);
+    if (lang != nullptr) {
+        setenv("LANG", savedLang.c_str(), 1);
+    } else {
+        unsetenv("LANG");
+    }
+}
+
+TEST(DecimalSeparator, ThrowingQueryGivesPoint) {
+    const UserSeparatorRestorer restorer;
+    std::string reason;
+    if (!SetUserSeparator(WCHAR(','), &reason)) GTEST_SKIP() << reason;
+    WlThrowOnNextLocaleQuery();
+    EXPECT_EQ(GetDecimalSeparator(), WCHAR('.'));
+    EXPECT_EQ(GetDecimalSeparator(), WCHAR(',')) << "only the next query throws";
+    WlThrowOnNextLocaleQuery();
+    EXPECT_EQ(ParseScaledNumber(WIDE("3,7"), 0), 3) << "'.' stands in for the failed query";
+    EXPECT_EQ(ParseScaledNumber(WIDE("3,7"), 0), 4);
+}
+
+// Puts the default resolution back on every way out.
+class ResolutionRestorer {
+  public:
+    ResolutionRestorer() = default;
+    ResolutionRestorer(const ResolutionRestorer&) = delete;
+    ResolutionRestorer& operator=(const ResolutionRestorer&) = delete;
+    ~ResolutionRestorer() { WlSetDeviceResolution(96); }
+};
+
+// A resolution of 0 makes the divisor 0 and the offset times the resolution 0: no finite scale,
+// and the picture is simply centred.
+TEST(CalcImageOrigin, ZeroResolutionCentres) {
+    const ResolutionRestorer restorer;
+    WlSetDeviceResolution(0);
+    const OriginCase cases[] = {
+        {WIDE("custom"), {20, 10, 150, 190}, {11690, 16533}, {22, 17}, {1000, -500}, {74, 92}},
+        {WIDE("center"), {20, 10, 150, 190}, {11690, 16533}, {22, 17}, {1000, -500}, {74, 92}},
+        {WIDE("topright"), {20, 10, 150, 190}, {11690, 16533}, {22, 17}, {1000, -500}, {128, 10}},
+    };
+    for (const OriginCase& c : cases) ExpectOrigin(c);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The user's locale as far as the plug-in asks for it: the decimal separator. The C library
+// resolves the user's numeric locale from the environment (LC_ALL, then LC_NUMERIC, then LANG);
+// it is resolved again on every query, so a changed environment applies to the next one, as a
+// change of the regional settings does on Windows.
+#include <langinfo.h>
+#include <locale.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+
+#include "winlayer/testing.h"
+#include "winlayer/win32_api.h"
+
+namespace {
+
+// Stands for "the user's locale": no numeric identifier of the C library's locales is needed,
+// since every query resolves the locale from the environment anyway.
+constexpr LCID kUserLocale = LOCALE_USER_DEFAULT;
+
+std::atomic<bool> throwOnNextQuery{false};
+
+// What a locale query throws when a test asked for it.
+class LocaleQueryFault : public std::runtime_error {
+  public:
+    LocaleQueryFault() : std::runtime_error("locale query made to fail by a test") {}
+};
+
+void ThrowIfAsked() {
+    if (throwOnNextQuery.exchange(false)) throw LocaleQueryFault();
+}
+
+// The user's numeric locale, released on every way out.
+class NumericLocale {
+  public:
+    NumericLocale() : locale_(newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {}
+    ~NumericLocale() {
+        if (locale_ != static_cast<locale_t>(0)) freelocale(locale_);
+    }
+    NumericLocale(const NumericLocale&) = delete;
+    NumericLocale& operator=(const NumericLocale&) = delete;
+
+    bool Valid() const { return locale_ != static_cast<locale_t>(0); }
+    std::string Radix() const { return nl_langinfo_l(RADIXCHAR, locale_); }
+
+  private:
+    locale_t locale_;
+};
+
+// UTF-8 to UTF-16. False for a malformed sequence: the bytes are then in some other character
+// set, which the query does not try to guess, so it fails as a query for unknown data does.
+bool Utf8ToUtf16(const std::string& bytes, std::u16string* out) {
+    out->clear();
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t extra = 0;
+        char32_t code = 0;
+        if (lead < 0x80) {
+            code = lead;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (bytes.size() - i - 1 < extra) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not characters.
+        const char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < smallest[extra] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+            return false;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out->push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            out->push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            out->push_back(static_cast<char16_t>(code));
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The user's decimal separator, or false when the locale cannot be had.
+bool UserDecimalSeparator(std::u16string* separator) {
+    const NumericLocale locale;
+    if (!locale.Valid()) return false;
+    return Utf8ToUtf16(locale.Radix(), separator);
+}
+
+}  // namespace
+
+LCID WINAPI GetUserDefaultLCID(void) {
+    ThrowIfAsked();
+    return kUserLocale;
+}
+
+int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size) {
+    ThrowIfAsked();
+    // Only the user's own locale and only the separator are known here; anything else is a
+    // query for data this layer does not have.
+    if (locale != kUserLocale || type != LOCALE_SDECIMAL) return 0;
+    if (size < 0 || (size > 0 && data == nullptr)) return 0;
+    std::u16string separator;
+    if (!UserDecimalSeparator(&separator)) return 0;
+    const int needed = static_cast<int>(separator.size()) + 1;
+    // Size 0 asks only for the length, the terminating null included.
+    if (size == 0) return needed;
+    if (size < needed) return 0;
+    separator.copy(data, separator.size());
+    data[separator.size()] = u'\0';
+    return needed;
+}
+
+void WlThrowOnNextLocaleQuery(void) { throwOnNextQuery.store(true); }
