@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace fault_helpers {
 
@@ -43,5 +44,16 @@ void* ModuleOf(const void* address);
 // Makes the process end with `exitCode` on a fault that nothing else handles, as a host's own
 // last-chance handler would (a signal handler on Linux, an unhandled-exception filter on Windows).
 void InstallHostLastChanceHandler(int exitCode);
+
+}  // namespace fault_helpers
+
+namespace fault_helpers {
+
+// Where the built plug-in lies, for loading it as a host does.
+std::string PluginPath();
+// Whether an exception thrown in the test program's code can travel through the loaded
+// plug-in's frames. On Windows each module carries its own statically linked unwinder, which
+// knows only that module's frames; on Linux one shared unwinder knows every loaded object.
+extern const bool kExceptionsCrossModules;
 
 }  // namespace fault_helpers

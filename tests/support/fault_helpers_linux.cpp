@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <initializer_list>
+
 #include "support/fault_helpers.h"
 
 namespace fault_helpers {
@@ -37,5 +39,13 @@ void InstallHostLastChanceHandler(int exitCode) {
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(signal, &action, nullptr);
 }
+
+}  // namespace fault_helpers
+
+namespace fault_helpers {
+
+std::string PluginPath() { return WMP_PLUGIN_PATH; }
+
+const bool kExceptionsCrossModules = true;
 
 }  // namespace fault_helpers

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "host/plugin_loader.h"
 #include "support/fault_helpers.h"
 
 namespace fault_helpers {
@@ -34,5 +35,13 @@ void InstallHostLastChanceHandler(int exitCode) {
     lastChanceExitCode = exitCode;
     SetUnhandledExceptionFilter(EndProcess);
 }
+
+}  // namespace fault_helpers
+
+namespace fault_helpers {
+
+std::string PluginPath() { return PluginLibrary::DefaultPath(); }
+
+const bool kExceptionsCrossModules = false;
 
 }  // namespace fault_helpers
