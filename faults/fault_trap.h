@@ -1,9 +1,28 @@
-// The platform half of fault containment: one module per target behind this interface.
+// The platform half of fault containment: one module per target behind this interface. The trap
+// takes a processor fault only when it is raised at an instruction of the module that holds this
+// code and the thread is inside one of the plug-in's exported functions; it then makes the fault a
+// C++ exception thrown from the faulting instruction. Every other fault is left to the host.
 #pragma once
+
+#include "platform/win32.h"
 
 namespace faults {
 
 // Whether the calling thread is inside one of the plug-in's exported functions (see EntryScope).
 bool InsidePluginEntry() noexcept;
+
+// Puts the trap in place for the whole process; calls nest, and the trap stays until the last
+// RemoveFaultTrap. The loader entry point calls these; tests that drive the plug-in's code
+// directly call them themselves. Not for concurrent use: the loader serialises its calls.
+void InstallFaultTrap();
+void RemoveFaultTrap();
+
+// Whether the address lies in the code of the module that holds the trap.
+bool InOwnModule(const void* address) noexcept;
+
+// Throws for a fault that the trap took, on the faulting thread: whatever the thread's translator
+// throws, or, on a thread without one, an object of a type outside the std::exception tree, so
+// that only catch-all handlers see it. `info` and its record must outlive the throw's start.
+[[noreturn]] void DeliverFault(EXCEPTION_POINTERS* info);
 
 }  // namespace faults

@@ -1,0 +1,59 @@
+// Ways for tests to raise processor faults, and the platform pieces around them. The raising
+// helpers are small, never inlined and not instrumented for undefined behaviour: the fault must
+// happen at a real instruction of the test program, in a frame the test controls.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace fault_helpers {
+
+// One page that can be neither read nor written, at a non-null address; released on destruction.
+class UnreadablePage {
+  public:
+    UnreadablePage();
+    ~UnreadablePage();
+    UnreadablePage(const UnreadablePage&) = delete;
+    UnreadablePage& operator=(const UnreadablePage&) = delete;
+    void* address() const { return address_; }
+    template <typename T>
+    T* As() const {
+        return static_cast<T*>(address_);
+    }
+
+  private:
+    void* address_;
+};
+
+// Reads or writes one int at `at`.
+int ReadInt(const volatile int* at);
+void WriteInt(volatile int* at, int value);
+// `dividend / divisor` as an integer division of the processor, even for a zero divisor.
+int DivideInts(int dividend, int divisor);
+// A zero the compiler cannot see through.
+int OpaqueZero();
+// Executes an illegal instruction. Its frame has nothing to destroy: the compiler does not treat
+// the instruction as one that may throw, so it would not run destructors of this frame.
+void ExecuteIllegalInstruction();
+// Copies `size` bytes with the C run-time library: a fault inside it is a fault of that library's
+// code, not of the test program's.
+void CopyWithRuntime(void* to, const void* from, std::size_t size);
+
+// The base address of the module that holds `address`.
+void* ModuleOf(const void* address);
+// Makes the process end with `exitCode` on a fault that nothing else handles, as a host's own
+// last-chance handler would (a signal handler on Linux, an unhandled-exception filter on Windows).
+void InstallHostLastChanceHandler(int exitCode);
+
+}  // namespace fault_helpers
+
+namespace fault_helpers {
+
+// Where the built plug-in lies, for loading it as a host does.
+std::string PluginPath();
+// Whether an exception thrown in the test program's code can travel through the loaded
+// plug-in's frames. On Windows each module carries its own statically linked unwinder, which
+// knows only that module's frames; on Linux one shared unwinder knows every loaded object.
+extern const bool kExceptionsCrossModules;
+
+}  // namespace fault_helpers
