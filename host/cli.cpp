@@ -153,7 +153,7 @@ int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
                 out << " " << pair.key << "=" << pair.value;
             out << "\n";
         }
-        out << "each panel with the settings";
+        out << "each panel with its placement first, then the";
     } else {
         out << " with the";
     }
