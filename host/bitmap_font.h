@@ -1,5 +1,5 @@
-// A tiny built-in 5 x 7 pixel font for the labels of the contact sheet, so the host needs no
-// font files and draws the same letters on every target.
+// A tiny built-in 5 x 8 pixel font (7 above the baseline, 1 for descenders) for the labels of the
+// contact sheet, so the host needs no font files and draws the same letters on every target.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "host/image.h"
 
 constexpr int kGlyphWidth = 5;
-constexpr int kGlyphHeight = 7;
+constexpr int kGlyphHeight = 8;
 constexpr int kGlyphAdvance = kGlyphWidth + 1;
 
 // Width in pixels of `text` drawn at `scale` (each font pixel a scale x scale square).

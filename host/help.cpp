@@ -39,8 +39,9 @@ Settings that the plug-in reads (all others are passed on and ignored):
                         for the layouts above; any other value: off
   piw_filepath          path of the watermark picture, a Windows bitmap file ending in .bmp
                         (any letter case); otherwise, or when it cannot be read, no picture
-  piw_size              size of the picture in percent of the plug-in's scale, a number; 0 or
-                        absent draws nothing (the sample uses 2000)
+  piw_size              size of the picture in percent of the plug-in's scale, a number; 1000
+                        is about the size the picture prints at 96 dpi, 0 or absent draws
+                        nothing (the sample uses 2000)
   piw_repeat            on: the picture is tiled over the whole sheet; any other value: once
   piw_position          topleft, topcenter, topright, bottomleft, bottomcenter, bottomright,
                         center: the anchor on the sheet; any other value or absent: the
