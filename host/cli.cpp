@@ -75,7 +75,25 @@ const char* FormatName(ImageFormat format) {
                                            : "24-bit BMP";
 }
 
-void PrintSettings(const SettingPairs& pairs, std::ostream& out) {
+// Where the picture went and exactly what the plug-in was given, so a run can be repeated.
+void PrintSummary(const Options& options, const std::string& output, const Image& image,
+                  const SettingPairs& pairs, bool sample, std::ostream& out) {
+    out << "wrote " << output << " (" << FormatName(options.format) << ", " << image.width << "x"
+        << image.height << " pixels)";
+    if (options.contactSheet) {
+        out << ", panels of " << options.width << "x" << options.height << ":\n";
+        for (const ContactPanel& panel : ContactSheetPanels()) {
+            out << "  " << panel.label << ":";
+            for (const SettingPair& pair : panel.placement) {
+                out << " " << pair.key << "=" << pair.value;
+            }
+            out << "\n";
+        }
+        out << "each panel with its placement first, then the";
+    } else {
+        out << " with the";
+    }
+    out << (sample ? " sample settings" : " settings") << " (in the order handed over):\n";
     for (const SettingPair& pair : pairs) out << "  " << pair.key << "=" << pair.value << "\n";
 }
 
@@ -143,21 +161,6 @@ int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
         return Fail(err, kExitInputOutput, error);
     }
 
-    out << "wrote " << output << " (" << FormatName(options.format) << ", " << image.width << "x"
-        << image.height << " pixels)";
-    if (options.contactSheet) {
-        out << ", panels of " << options.width << "x" << options.height << ":\n";
-        for (const ContactPanel& panel : ContactSheetPanels()) {
-            out << "  " << panel.label << ":";
-            for (const SettingPair& pair : panel.placement)
-                out << " " << pair.key << "=" << pair.value;
-            out << "\n";
-        }
-        out << "each panel with its placement first, then the";
-    } else {
-        out << " with the";
-    }
-    out << (sample ? " sample settings" : " settings") << " (in the order handed over):\n";
-    PrintSettings(pairs, out);
+    PrintSummary(options, output, image, pairs, sample, out);
     return kExitOk;
 }
