@@ -1,0 +1,166 @@
+#include "host/cli.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "host/contact_sheet.h"
+#include "host/help.h"
+#include "host/options.h"
+#include "host/plugin_loader.h"
+#include "host/preview_renderer.h"
+#include "host/system.h"
+
+namespace {
+
+int Fail(std::ostream& err, int code, const std::string& message) {
+    err << "wmpreview: error: " << message << "\n";
+    if (code == kExitUsage) err << "Try 'wmpreview --help' for the options and settings.\n";
+    return code;
+}
+
+bool FileExists(const std::string& path) {
+    std::FILE* file = OpenFileUtf8(path, "rb");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
+// The plug-in says nothing when it cannot draw the picture; the user of a command line deserves
+// a hint. The first "piw_filepath" is the one the plug-in uses.
+void WarnAboutPicture(const SettingPairs& pairs, std::ostream& err) {
+    for (const SettingPair& pair : pairs) {
+        if (pair.key != "piw_filepath") continue;
+        const std::string& path = pair.value;
+        if (path.empty()) return;
+        std::string tail = path.size() > 4 ? path.substr(path.size() - 4) : "";
+        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (tail != ".bmp") {
+            err << "wmpreview: warning: piw_filepath \"" << path
+                << "\" does not end in .bmp: the preview shows no picture\n";
+            return;
+        }
+        std::FILE* file = OpenFileUtf8(path, "rb");
+        if (file == nullptr) {
+            err << "wmpreview: warning: the watermark picture \"" << path << "\" cannot be opened ("
+                << std::strerror(errno) << "): the preview shows no picture\n";
+            return;
+        }
+        std::fclose(file);
+        return;
+    }
+}
+
+bool GatherSettings(const Options& options, SettingPairs* pairs, std::string* error) {
+    for (const SettingSource& source : options.sources) {
+        if (!source.isFile) {
+            pairs->push_back(source.pair);
+        } else if (!ReadSettingsFile(source.path, pairs, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string DefaultOutput(const Options& options) {
+    const std::string stem = options.contactSheet ? "contact-sheet" : "preview";
+    return stem + (options.format == ImageFormat::kPng ? ".png" : ".bmp");
+}
+
+const char* FormatName(ImageFormat format) {
+    return format == ImageFormat::kPng     ? "PNG"
+           : format == ImageFormat::kBmp32 ? "32-bit BMP"
+                                           : "24-bit BMP";
+}
+
+// Where the picture went and exactly what the plug-in was given, so a run can be repeated.
+void PrintSummary(const Options& options, const std::string& output, const Image& image,
+                  const SettingPairs& pairs, bool sample, std::ostream& out) {
+    out << "wrote " << output << " (" << FormatName(options.format) << ", " << image.width << "x"
+        << image.height << " pixels)";
+    if (options.contactSheet) {
+        out << ", panels of " << options.width << "x" << options.height << ":\n";
+        for (const ContactPanel& panel : ContactSheetPanels()) {
+            out << "  " << panel.label << ":";
+            for (const SettingPair& pair : panel.placement) {
+                out << " " << pair.key << "=" << pair.value;
+            }
+            out << "\n";
+        }
+        out << "each panel with its placement first, then the";
+    } else {
+        out << " with the";
+    }
+    out << (sample ? " sample settings" : " settings") << " (in the order handed over):\n";
+    for (const SettingPair& pair : pairs) out << "  " << pair.key << "=" << pair.value << "\n";
+}
+
+}  // namespace
+
+SettingPairs SampleSettings(const std::string& picturePath) {
+    // piw_size 2000 makes the 240-pixel sample about three fifths of the sheet's width.
+    return {{"documentsize_x", "21000"},
+            {"documentsize_y", "29700"},
+            {"piw_filepath", picturePath},
+            {"piw_size", "2000"},
+            {"piw_position", "center"}};
+}
+
+std::string SamplePicturePath() {
+    const std::string beside = JoinPath(ProgramDirectory(), "sample/watermark.bmp");
+    // A program run from elsewhere than its build folder still finds the source tree's copy.
+    if (!FileExists(beside) && FileExists(WMP_SAMPLE_SOURCE_PATH)) return WMP_SAMPLE_SOURCE_PATH;
+    return beside;
+}
+
+int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    Options options;
+    std::string error;
+    if (!ParseOptions(arguments, &options, &error)) return Fail(err, kExitUsage, error);
+    if (options.help) {
+        out << HelpText();
+        return kExitOk;
+    }
+    if (!options.formatGiven && !options.outputPath.empty()) {
+        options.format = FormatForPath(options.outputPath);
+    }
+    const std::string output =
+        options.outputPath.empty() ? DefaultOutput(options) : options.outputPath;
+
+    ContactSheetLayout layout = LayOutContactSheet(options.width, options.height);
+    if (options.contactSheet && (layout.width > kMaxCanvasSide || layout.height > kMaxCanvasSide)) {
+        return Fail(err, kExitUsage,
+                    "a contact sheet of " + std::to_string(options.width) + "x" +
+                        std::to_string(options.height) + " panels would be " +
+                        std::to_string(layout.width) + "x" + std::to_string(layout.height) +
+                        " pixels, more than " + std::to_string(kMaxCanvasSide) + " a side");
+    }
+
+    SettingPairs pairs;
+    if (!GatherSettings(options, &pairs, &error)) return Fail(err, kExitInputOutput, error);
+    const bool sample = options.sources.empty();
+    if (sample) pairs = SampleSettings(SamplePicturePath());
+    WarnAboutPicture(pairs, err);
+
+    const std::string pluginPath =
+        options.pluginPath.empty() ? PluginLibrary::DefaultPath() : options.pluginPath;
+    std::unique_ptr<PluginLibrary> library = PluginLibrary::Load(pluginPath, &error);
+    if (!library) return Fail(err, kExitPlugin, "cannot load the plug-in: " + error);
+    std::unique_ptr<PreviewRenderer> renderer = PreviewRenderer::Create(*library, &error);
+    if (!renderer) return Fail(err, kExitPlugin, error);
+
+    Image image;
+    const bool rendered =
+        options.contactSheet
+            ? RenderContactSheet(*renderer, pairs, layout, &image, &error)
+            : renderer->Render(pairs, options.width, options.height, &image, &error);
+    if (!rendered) return Fail(err, kExitPlugin, error);
+    if (!WriteImageFile(output, options.format, image, &error)) {
+        return Fail(err, kExitInputOutput, error);
+    }
+
+    PrintSummary(options, output, image, pairs, sample, out);
+    return kExitOk;
+}

@@ -1,0 +1,58 @@
+#include "host/help.h"
+
+std::string HelpText() {
+    return R"(Usage: wmpreview [OPTION]... [KEY=VALUE]...
+Renders the image watermark preview of the printer settings dialog to a picture file, through
+the watermark preview plug-in.
+
+Settings are handed to the plug-in in the order given, KEY=VALUE arguments and settings files
+mixed; with two equal keys the plug-in keeps the first. KEY= passes an empty value. Keys and
+values are taken exactly as written, blanks and letter case included. Without any settings the
+host renders a sample: an A4 sheet with the sample picture that comes with it.
+
+Options:
+  -s, --settings FILE   read settings from FILE: UTF-8, one KEY=VALUE a line, lines starting
+                        with # are comments, blank lines are ignored; may be given more than once
+  -o, --output PATH     the picture to write (default preview.png, or contact-sheet.png with
+                        --contact-sheet; .bmp when the format is BMP)
+      --format FORMAT   png (default; RGB), bmp or bmp24 (24 bits a pixel), bmp32 (32 bits);
+                        without it a PATH ending in .bmp is written as 24-bit BMP
+      --size WxH        canvas size in pixels, each side 1 to 8192 (default 300x424); with
+                        --contact-sheet the size of each panel, and the whole sheet must also
+                        fit in 8192 x 8192
+      --contact-sheet   render the settings at each of the seven anchors and tiled, eight
+                        labelled panels in one picture
+  -p, --plugin PATH     the plug-in library (default: the one next to this program)
+  -h, --help            show this help and exit
+      --                every argument after it is a KEY=VALUE pair, even one starting with -
+
+Settings that the plug-in reads (all others are passed on and ignored):
+  documentsize_x        paper width in hundredths of a millimetre (21000 for A4)
+  documentsize_y        paper height in hundredths of a millimetre (29700 for A4); only when
+                        both sizes are given do they, orientation and layout take effect;
+                        otherwise the sheet is upright A3
+  orientation           landscape: width and height exchanged; any other value: as given
+  layout                2pagespersheet, 6pagespersheet, 8pagespersheet: the sheet is turned
+                        (width and height exchanged) unless piw_perlogicalpage is on;
+                        any other value: one page per sheet
+  piw_perlogicalpage    on: the watermark belongs to each logical page, the sheet is not turned
+                        for the layouts above; any other value: off
+  piw_filepath          path of the watermark picture, a Windows bitmap file ending in .bmp
+                        (any letter case); otherwise, or when it cannot be read, no picture
+  piw_size              size of the picture in percent of the plug-in's scale, a number; 1000
+                        is about the size the picture prints at 96 dpi, 0 or absent draws
+                        nothing (the sample uses 2000)
+  piw_repeat            on: the picture is tiled over the whole sheet; any other value: once
+  piw_position          topleft, topcenter, topright, bottomleft, bottomcenter, bottomright,
+                        center: the anchor on the sheet; any other value or absent: the
+                        sheet's centre moved by the two offsets below
+  piw_positionx_inch    horizontal offset from the centre in hundredths of an inch, right is
+                        positive (whole number)
+  piw_positiony_inch    vertical offset from the centre in hundredths of an inch, down is
+                        positive (whole number)
+Comparisons are exact: "on" switches on, "On" and "on " do not.
+
+Exit status: 0 written; 1 bad command line; 2 a settings file cannot be read or the output
+cannot be written; 3 the plug-in cannot be loaded or does not paint.
+)";
+}
