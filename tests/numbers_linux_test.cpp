@@ -88,6 +88,7 @@ class ResolutionRestorer {
 // and the picture is simply centred.
 TEST(CalcImageOrigin, ZeroResolutionCentres) {
     const ResolutionRestorer restorer;
+    const long dcsBefore = WlObjectsAlive(OBJ_MEMDC);
     WlSetDeviceResolution(0);
     const OriginCase cases[] = {
         {WIDE("custom"), {20, 10, 150, 190}, {11690, 16533}, {22, 17}, {1000, -500}, {74, 92}},
@@ -95,6 +96,7 @@ TEST(CalcImageOrigin, ZeroResolutionCentres) {
         {WIDE("topright"), {20, 10, 150, 190}, {11690, 16533}, {22, 17}, {1000, -500}, {128, 10}},
     };
     for (const OriginCase& c : cases) ExpectOrigin(c);
+    EXPECT_EQ(WlObjectsAlive(OBJ_MEMDC), dcsBefore) << "each test preview released its memory DC";
 }
 
 }  // namespace
