@@ -103,7 +103,9 @@ int ParseScaledNumber(const WString& text, std::uint32_t decimals) {
         const WString::size_type at = copy.find(separator);
         if (at != WString::npos) copy[at] = WCHAR('.');
         double x = ParseLeadingDouble(copy.c_str());
-        for (std::uint32_t i = 0; i < decimals; ++i) x = x * 10.0;
+        // Once x is 0 or infinite further multiplications change nothing; stopping keeps a huge
+        // count of decimal places from taking seconds.
+        for (std::uint32_t i = 0; i < decimals && x != 0.0 && std::isfinite(x); ++i) x = x * 10.0;
         if (x > 0) {
             x = x + 0.5;
         } else {
