@@ -4,6 +4,7 @@
 // Wine and against ours on Linux; where the two are meant to differ the table says why.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -256,9 +257,9 @@ std::vector<std::uint8_t> MakeBmp(std::int32_t width, std::int32_t height, int b
 class CraftedBmp : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("bmp_loader_test_" +
-                std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        // A name of its own per run, so test programs running at once do not share files.
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        dir_ = fs::temp_directory_path() / ("bmp_loader_test_" + std::to_string(stamp));
         fs::create_directories(dir_);
     }
     void TearDown() override {

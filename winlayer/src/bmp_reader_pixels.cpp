@@ -74,11 +74,9 @@ class RleCursor {
     RleCursor(const Context& c, Surface& s) : c_(c), s_(s) {}
     bool Done() const { return row_ >= c_.height; }
     void Put(std::uint32_t index) {
-        if (x_ < c_.width) s_.Row(c_.height - 1 - row_)[x_] = Lookup(c_, index);
-        if (x_ < c_.width)
-            ++x_;
-        else
-            x_ = c_.width;  // stays past the end until the next end of line
+        if (x_ >= c_.width) return;  // dropped: runs do not wrap to the next row
+        s_.Row(static_cast<std::int32_t>(c_.height - 1 - row_))[x_] = Lookup(c_, index);
+        ++x_;
     }
     void EndOfLine() {
         x_ = 0;
