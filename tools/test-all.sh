@@ -29,6 +29,9 @@ export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
 mkdir -p "$WINEPREFIX"
 # One wineserver for the whole run: every later Wine start is then fast.
 wineserver -p >/dev/null 2>&1 || true
+# Boot the prefix now, detached from every pipe: the services that the first Wine start launches
+# live as long as the wineserver and would otherwise hold ctest's output pipe open for ever.
+wine wineboot.exe </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 # The team's BMP corpus normally lies beside the checkout; tests that need it skip without it.
