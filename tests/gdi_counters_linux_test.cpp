@@ -1,0 +1,281 @@
+// Object accounting of the Linux layer: counters, the failure seam, and what the preview object
+// creates and destroys over its life, failures included.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "host/canvas.h"
+#include "plugin/watermark_preview.h"
+#include "render/drawing.h"
+#include "winlayer/testing.h"
+
+namespace {
+
+constexpr std::uint32_t kMarker = 0xFF111111;
+constexpr DWORD kKinds[] = {OBJ_BITMAP, OBJ_PEN, OBJ_BRUSH, OBJ_REGION, OBJ_MEMDC};
+
+class CountedPreview : public WatermarkPreview {
+  public:
+    HDC MemoryDC() const { return memoryDC; }
+    HBITMAP Offscreen() const { return offscreenBitmap; }
+};
+
+// Counter readings since construction, per kind.
+class Counts {
+  public:
+    Counts() {
+        for (std::size_t i = 0; i < kinds_; ++i) {
+            created_[i] = WlObjectsCreated(kKinds[i]);
+            destroyed_[i] = WlObjectsDestroyed(kKinds[i]);
+        }
+    }
+    long Created(DWORD kind) const { return WlObjectsCreated(kind) - created_[Index(kind)]; }
+    long Destroyed(DWORD kind) const { return WlObjectsDestroyed(kind) - destroyed_[Index(kind)]; }
+    long Alive(DWORD kind) const { return Created(kind) - Destroyed(kind); }
+    void ExpectNothingAlive() const {
+        for (const DWORD kind : kKinds) EXPECT_EQ(Alive(kind), 0) << "object kind " << kind;
+    }
+
+  private:
+    static constexpr std::size_t kinds_ = sizeof(kKinds) / sizeof(kKinds[0]);
+    static std::size_t Index(DWORD kind) {
+        for (std::size_t i = 0; i < kinds_; ++i) {
+            if (kKinds[i] == kind) return i;
+        }
+        return 0;
+    }
+    std::array<long, kinds_> created_{};
+    std::array<long, kinds_> destroyed_{};
+};
+
+// The pixel of the stock bitmap, read through a DC that holds it: 0 unless something drew on it.
+std::uint32_t StockPixel() {
+    auto probe = Canvas::Create(1, 1);
+    const HDC holder = CreateCompatibleDC(nullptr);
+    probe->Fill(kMarker);
+    BitBlt(probe->dc(), 0, 0, 1, 1, holder, 0, 0, SRCCOPY);
+    DeleteDC(holder);
+    return probe->Pixel(0, 0);
+}
+
+TEST(GdiCounters, CountEveryCreationAndDestructionButNoStockObject) {
+    const Counts counts;
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HPEN pen = CreatePen(PS_SOLID, 1, 0);
+    const HBRUSH brush = CreateSolidBrush(0);
+    const HRGN region = CreateRectRgn(0, 0, 2, 2);
+    const HBITMAP bitmap = CreateCompatibleBitmap(dc, 3, 3);
+    for (const DWORD kind : kKinds) EXPECT_EQ(counts.Alive(kind), 1) << "object kind " << kind;
+    EXPECT_EQ(CreateCompatibleBitmap(dc, 0, 3), WlStockBitmap());
+    EXPECT_EQ(DeleteObject(WlStockBitmap()), TRUE);
+    EXPECT_EQ(counts.Created(OBJ_BITMAP), 1) << "the stock bitmap is never made";
+    EXPECT_EQ(counts.Destroyed(OBJ_BITMAP), 0) << "nor destroyed";
+
+    SelectObject(dc, bitmap);
+    DeleteObject(bitmap);
+    EXPECT_EQ(counts.Destroyed(OBJ_BITMAP), 0) << "a selected bitmap waits";
+    for (const HGDIOBJ object : {HGDIOBJ(pen), HGDIOBJ(brush), HGDIOBJ(region)}) {
+        DeleteObject(object);
+    }
+    DeleteDC(dc);
+    EXPECT_EQ(counts.Destroyed(OBJ_BITMAP), 1) << "and goes with its DC";
+    counts.ExpectNothingAlive();
+    EXPECT_EQ(GetObjectType(WlStockBitmap()), DWORD(OBJ_BITMAP));
+}
+
+TEST(GdiCounters, FailNextCreationsFailsThatManyThenStops) {
+    auto canvas = Canvas::Create(1, 1);
+    ASSERT_NE(canvas, nullptr);
+    for (const DWORD kind : kKinds) {
+        const Counts counts;
+        WlFailNextCreations(kind, 2);
+        const auto create = [kind, &canvas]() -> HGDIOBJ {
+            switch (kind) {
+                case OBJ_BITMAP:
+                    return CreateCompatibleBitmap(canvas->dc(), 2, 2);
+                case OBJ_PEN:
+                    return CreatePen(PS_SOLID, 1, 0);
+                case OBJ_BRUSH:
+                    return CreateSolidBrush(0);
+                case OBJ_REGION:
+                    return CreateRectRgn(0, 0, 1, 1);
+                default:
+                    return CreateCompatibleDC(nullptr);
+            }
+        };
+        EXPECT_EQ(create(), nullptr) << "kind " << kind;
+        EXPECT_EQ(create(), nullptr) << "kind " << kind;
+        const auto release = [kind](HGDIOBJ made) {
+            EXPECT_NE(made, nullptr) << "kind " << kind;
+            if (kind == OBJ_MEMDC) {
+                DeleteDC(static_cast<HDC>(made));
+            } else {
+                DeleteObject(made);
+            }
+        };
+        release(create());
+        WlFailNextCreations(kind, 5);
+        WlFailNextCreations(kind, 0);
+        release(create());  // 0 cancels
+        counts.ExpectNothingAlive();
+    }
+}
+
+TEST(GdiCounters, DeviceResolutionIsSettable) {
+    const HDC dc = CreateCompatibleDC(nullptr);
+    WlSetDeviceResolution(144);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 144);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 144);
+    WlSetDeviceResolution(96);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), WlStockBitmap());
+    DeleteDC(dc);
+}
+
+TEST(PreviewAccounting, NPaintsMakeAndDestroyNBitmapsAndOneMemoryDc) {
+    for (const int paints : {1, 2, 5}) {
+        auto canvas = Canvas::Create(60, 40);
+        ASSERT_NE(canvas, nullptr);
+        const Counts counts;
+        {
+            CountedPreview preview;
+            for (int i = 0; i < paints; ++i) preview.Paint(canvas->dc());
+            EXPECT_EQ(counts.Alive(OBJ_BITMAP), 1) << "only the newest off-screen bitmap lives";
+            EXPECT_EQ(counts.Alive(OBJ_PEN), 0);
+            EXPECT_EQ(counts.Alive(OBJ_BRUSH), 0);
+        }
+        EXPECT_EQ(counts.Created(OBJ_BITMAP), paints);
+        EXPECT_EQ(counts.Destroyed(OBJ_BITMAP), paints);
+        EXPECT_EQ(counts.Created(OBJ_MEMDC), 1);
+        EXPECT_EQ(counts.Destroyed(OBJ_MEMDC), 1);
+        counts.ExpectNothingAlive();
+        EXPECT_EQ(GetObjectType(WlStockBitmap()), DWORD(OBJ_BITMAP));
+    }
+    EXPECT_EQ(StockPixel(), 0u);
+}
+
+TEST(PreviewAccounting, UnreadableCanvasCreatesNoBitmapAndDrawsNothing) {
+    const HDC dead = CreateCompatibleDC(nullptr);
+    DeleteDC(dead);
+    const Counts counts;
+    {
+        CountedPreview preview;
+        preview.Paint(dead);
+        preview.Paint(dead);
+        EXPECT_EQ(preview.Offscreen(), nullptr);
+    }
+    EXPECT_EQ(counts.Created(OBJ_BITMAP), 0);
+    counts.ExpectNothingAlive();
+    EXPECT_EQ(StockPixel(), 0u);
+}
+
+// Puts the stock bitmap's pixel back to 0 when a test that may have drawn on it ends.
+class StockRestorer {
+  public:
+    ~StockRestorer() {
+        auto black = Canvas::Create(1, 1);
+        const HDC holder = CreateCompatibleDC(nullptr);
+        black->Fill(0);
+        BitBlt(holder, 0, 0, 1, 1, black->dc(), 0, 0, SRCCOPY);
+        DeleteDC(holder);
+    }
+};
+
+// Known defect of the plug-in, kept disabled until it is fixed there: a host DC that holds the
+// stock bitmap measures as a 1 x 1 canvas, so Paint makes a 1 x 1 monochrome off-screen bitmap
+// and its final copy writes into the stock bitmap that every memory DC shares.
+TEST(PreviewAccounting, DISABLED_HostDcHoldingTheStockBitmapCreatesNoBitmapAndDrawsNothing) {
+    const StockRestorer restorer;
+    const HDC stockHolder = CreateCompatibleDC(nullptr);
+    const Counts counts;
+    {
+        CountedPreview preview;
+        preview.Paint(stockHolder);
+        EXPECT_EQ(preview.Offscreen(), nullptr);
+    }
+    DeleteDC(stockHolder);
+    EXPECT_EQ(counts.Created(OBJ_BITMAP), 0);
+    EXPECT_EQ(StockPixel(), 0u) << "the shared stock bitmap was not drawn on";
+}
+
+TEST(PreviewAccounting, FailedFirstBitmapLeavesStockAndCanvasUntouched) {
+    auto canvas = Canvas::Create(30, 20);
+    ASSERT_NE(canvas, nullptr);
+    canvas->Fill(kMarker);
+    const Counts counts;
+    {
+        CountedPreview preview;
+        WlFailNextCreations(OBJ_BITMAP, 1);
+        preview.Paint(canvas->dc());
+        EXPECT_EQ(preview.Offscreen(), nullptr);
+        EXPECT_EQ(counts.Created(OBJ_PEN), 0) << "nothing was composed";
+        EXPECT_EQ(canvas->Pixel(0, 0), kMarker);
+        preview.Paint(canvas->dc());
+        EXPECT_NE(preview.Offscreen(), nullptr) << "the next paint tries again";
+        EXPECT_EQ(canvas->Pixel(0, 0), 0x00FFFFFFu);
+    }
+    counts.ExpectNothingAlive();
+    EXPECT_EQ(StockPixel(), 0u);
+}
+
+TEST(PreviewAccounting, FailedMemoryDcDrawsNothingLeaksNothingAndIsRetried) {
+    auto canvas = Canvas::Create(30, 20);
+    ASSERT_NE(canvas, nullptr);
+    canvas->Fill(kMarker);
+    const Counts counts;
+    {
+        CountedPreview preview;
+        WlFailNextCreations(OBJ_MEMDC, 1);
+        preview.Paint(canvas->dc());
+        EXPECT_EQ(preview.MemoryDC(), nullptr);
+        EXPECT_EQ(canvas->Pixel(5, 5), kMarker);
+        preview.Paint(canvas->dc());
+        EXPECT_NE(preview.MemoryDC(), nullptr);
+        EXPECT_EQ(canvas->Pixel(5, 5), 0x00FFFFFFu);
+    }
+    counts.ExpectNothingAlive();
+    EXPECT_EQ(StockPixel(), 0u);
+}
+
+TEST(PreviewAccounting, PenOrBrushFailureInDrawFilledRectSkipsTheRectangleAndLeaksNothing) {
+    auto canvas = Canvas::Create(8, 6);
+    ASSERT_NE(canvas, nullptr);
+    const RECT rect = {1, 1, 7, 5};
+    const COLORREF fill = RGB(0, 255, 0);
+    const COLORREF outline = RGB(255, 0, 0);
+    for (const DWORD failing : {DWORD(OBJ_PEN), DWORD(OBJ_BRUSH)}) {
+        canvas->Fill(kMarker);
+        const Counts counts;
+        WlFailNextCreations(failing, 1);
+        DrawFilledRect(canvas->dc(), rect, fill, outline, 1, PS_SOLID);
+        EXPECT_EQ(canvas->Pixel(1, 1), kMarker) << "kind " << failing;
+        EXPECT_EQ(canvas->Pixel(3, 3), kMarker) << "kind " << failing;
+        EXPECT_EQ(counts.Created(OBJ_PEN) + counts.Created(OBJ_BRUSH), 1) << "the other one";
+        counts.ExpectNothingAlive();
+        DrawFilledRect(canvas->dc(), rect, fill, outline, 1, PS_SOLID);
+        EXPECT_EQ(canvas->Pixel(1, 1), 0x00FF0000u);
+        EXPECT_EQ(canvas->Pixel(3, 3), 0x0000FF00u);
+        EXPECT_EQ(GetObjectType(GetCurrentObject(canvas->dc(), OBJ_PEN)), DWORD(OBJ_PEN))
+            << "the DC is left with a live pen";
+    }
+}
+
+TEST(PreviewAccounting, PreviewsOnSeparateThreadsShareTheTableSafely) {
+    const Counts counts;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            auto canvas = Canvas::Create(40 + t, 30);
+            CountedPreview preview;
+            for (int i = 0; i < 25; ++i) preview.Paint(canvas->dc());
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    counts.ExpectNothingAlive();
+    EXPECT_EQ(counts.Created(OBJ_MEMDC), 8) << "a canvas and a memory DC per thread";
+}
+
+}  // namespace
