@@ -23,7 +23,7 @@ std::mutex installLock;
 int installCount = 0;
 std::atomic<bool> trapActive{false};
 // Per signal: whether our handler went in through our own sigaction call, with what was there
-// before. It stays set while another handler that chains to ours sits on top of it.
+// before. It stays set while another handler that may pass signals on to ours sits on top.
 bool registered[kSignalCount] = {};
 struct sigaction previous[kSignalCount];
 
@@ -31,6 +31,9 @@ std::uintptr_t codeBegin = 0;
 std::uintptr_t codeEnd = 0;
 
 thread_local EXCEPTION_RECORD savedRecord;
+// Set while a signal is passed on from this thread: a handler installed over ours that passes
+// signals on to ours, while ours, installed again, passes on to it, must not go round forever.
+thread_local bool passingOn = false;
 thread_local EXCEPTION_POINTERS savedPointers;
 
 int IndexOf(int signal) {
@@ -93,12 +96,22 @@ DWORD CodeFor(int signal, int reason) {
     }
 }
 
+class PassingOn {
+  public:
+    PassingOn() { passingOn = true; }
+    ~PassingOn() { passingOn = false; }
+    PassingOn(const PassingOn&) = delete;
+    PassingOn& operator=(const PassingOn&) = delete;
+};
+
 // As if our handler had never been there.
 void PassOn(int signal, siginfo_t* info, void* context) {
     const int index = IndexOf(signal);
-    const struct sigaction& before = previous[index];
+    static const struct sigaction kDefaultAction = {};
+    const struct sigaction& before = passingOn ? kDefaultAction : previous[index];
     const bool sent = info->si_code <= 0;
     if ((before.sa_flags & SA_SIGINFO) != 0) {
+        const PassingOn guard;
         before.sa_sigaction(signal, info, context);
         return;
     }
@@ -113,6 +126,7 @@ void PassOn(int signal, siginfo_t* info, void* context) {
         if (sent) raise(signal);
         return;
     }
+    const PassingOn guard;
     before.sa_handler(signal);
 }
 
@@ -192,9 +206,9 @@ void InstallFaultTrap() {
     if (installCount++ > 0) return;
     FindOwnCode();
     for (int i = 0; i < kSignalCount; ++i) {
-        // Still in some other handler's chain from an earlier installation: installing again
-        // would make that handler and ours pass signals to each other.
-        if (registered[i]) continue;
+        // Ours on top, whatever came since an earlier removal: a handler that replaced ours
+        // without passing signals on would otherwise leave the plug-in's faults to the host.
+        if (OursIsInstalled(kSignals[i])) continue;
         struct sigaction ours = {};
         ours.sa_sigaction = OnSignal;
         ours.sa_flags = SA_SIGINFO | SA_NODEFER;
