@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <sstream>
 
@@ -23,6 +24,12 @@ void AppendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<unsigned char>*>(context);
     const auto* bytes = static_cast<const unsigned char*>(data);
     out->insert(out->end(), bytes, bytes + size);
+}
+
+std::string Hex(std::uint32_t pixel) {
+    std::ostringstream out;
+    out << "0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0') << pixel;
+    return out.str();
 }
 
 }  // namespace
@@ -96,9 +103,8 @@ std::string Describe(const Image& expected, const Image& actual) {
         for (int x = 0; x < expected.width; ++x) {
             if (expected.At(x, y) == actual.At(x, y)) continue;
             if (differing == 0) {
-                out << std::hex << std::uppercase << "first differing pixel (" << std::dec << x
-                    << ", " << y << "): expected 0x" << std::hex << expected.At(x, y)
-                    << ", actual 0x" << actual.At(x, y) << std::dec;
+                out << "first differing pixel (" << x << ", " << y << "): expected "
+                    << Hex(expected.At(x, y)) << ", actual " << Hex(actual.At(x, y));
             }
             ++differing;
         }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,9 @@ struct Scene {
     bool bottomUp = false;
     bool needsCorpus = false;
 };
+
+// Test names and failure messages show the scene by its name.
+inline void PrintTo(const Scene& scene, std::ostream* out) { *out << scene.name; }
 
 const std::vector<Scene>& Table();
 
