@@ -1,0 +1,95 @@
+#include "support/bmp_fixtures.h"
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <system_error>
+#include <vector>
+
+namespace fixtures {
+
+namespace {
+
+void PutLittleEndian(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+}  // namespace
+
+bool WriteBmp24(const std::filesystem::path& file, int width, int height,
+                const PixelPattern& pattern) {
+    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+    const std::uint32_t imageBytes = stride * static_cast<std::uint32_t>(height);
+    const std::uint32_t headersBytes = 14 + 40;
+    std::vector<unsigned char> out;
+    out.reserve(headersBytes + imageBytes);
+    out.push_back('B');
+    out.push_back('M');
+    PutLittleEndian(out, headersBytes + imageBytes, 4);
+    PutLittleEndian(out, 0, 4);  // reserved
+    PutLittleEndian(out, headersBytes, 4);
+    PutLittleEndian(out, 40, 4);
+    PutLittleEndian(out, static_cast<std::uint32_t>(width), 4);
+    // Positive height: bottom-up rows. Top-down files load black under Wine.
+    PutLittleEndian(out, static_cast<std::uint32_t>(height), 4);
+    PutLittleEndian(out, 1, 2);   // planes
+    PutLittleEndian(out, 24, 2);  // bits per pixel
+    PutLittleEndian(out, 0, 4);   // BI_RGB
+    PutLittleEndian(out, imageBytes, 4);
+    PutLittleEndian(out, 2835, 4);  // 72 dpi; the loader ignores it
+    PutLittleEndian(out, 2835, 4);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, 0, 4);
+    for (int row = height - 1; row >= 0; --row) {
+        const std::size_t rowStart = out.size();
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t rgb = pattern(x, row);
+            out.push_back(static_cast<unsigned char>(rgb));        // blue
+            out.push_back(static_cast<unsigned char>(rgb >> 8));   // green
+            out.push_back(static_cast<unsigned char>(rgb >> 16));  // red
+        }
+        while (out.size() - rowStart < stride) out.push_back(0);
+    }
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(reinterpret_cast<const char*>(out.data()),
+                 static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(stream);
+}
+
+std::uint32_t FramedGradient(int width, int height, int x, int y) {
+    if (x == 0 || y == 0 || x == width - 1 || y == height - 1) return 0x00E01020;
+    const std::uint32_t red = static_cast<std::uint32_t>(x * 5 + y) & 0xFF;
+    const std::uint32_t green = static_cast<std::uint32_t>(y * 3 + 0x40) & 0xFF;
+    const std::uint32_t blue = static_cast<std::uint32_t>((x ^ y) * 7) & 0xFF;
+    return red << 16 | green << 8 | blue;
+}
+
+WString ToWide(const std::filesystem::path& file) {
+    const std::u16string units = file.u16string();
+    return WString(units.begin(), units.end());
+}
+
+TempDirectory::TempDirectory() {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return;
+    std::mt19937_64 names(
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        std::random_device{}());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::filesystem::path candidate =
+            base / ("wmp-scenes-" + std::to_string(names() % 100000000u));
+        if (std::filesystem::create_directory(candidate, error) && !error) {
+            path_ = candidate;
+            return;
+        }
+    }
+}
+
+TempDirectory::~TempDirectory() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace fixtures

@@ -1,0 +1,45 @@
+// Watermark pictures made by the tests themselves: deterministic 24 bpp Windows bitmap files in a
+// temporary directory of their own, so no test depends on the working directory or on files
+// lying around.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/win32.h"
+
+namespace fixtures {
+
+// The colour of picture pixel (x, y), row 0 at the top, as 0x00RRGGBB.
+using PixelPattern = std::function<std::uint32_t(int x, int y)>;
+
+// Writes a bottom-up 24 bpp BI_RGB file (the form every loader reads; rows padded to 4 bytes).
+// False when the file cannot be written.
+bool WriteBmp24(const std::filesystem::path& file, int width, int height,
+                const PixelPattern& pattern);
+
+// A gradient with a one-pixel frame: every inner pixel differs from its neighbours in red, green
+// and blue, so that scaling, the AND of shrinking, mirroring and clipping all leave a mark.
+std::uint32_t FramedGradient(int width, int height, int x, int y);
+
+// The path as the plug-in receives it from the host: UTF-16 code units.
+WString ToWide(const std::filesystem::path& file);
+
+// A fresh, uniquely named directory under the system's temporary directory, removed with the
+// object.
+class TempDirectory {
+  public:
+    TempDirectory();
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    bool ok() const { return !path_.empty(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+}  // namespace fixtures
