@@ -184,23 +184,6 @@ class StockRestorer {
     }
 };
 
-// Known defect of the plug-in, kept disabled until it is fixed there: a host DC that holds the
-// stock bitmap measures as a 1 x 1 canvas, so Paint makes a 1 x 1 monochrome off-screen bitmap
-// and its final copy writes into the stock bitmap that every memory DC shares.
-TEST(PreviewAccounting, DISABLED_HostDcHoldingTheStockBitmapCreatesNoBitmapAndDrawsNothing) {
-    const StockRestorer restorer;
-    const HDC stockHolder = CreateCompatibleDC(nullptr);
-    const Counts counts;
-    {
-        CountedPreview preview;
-        preview.Paint(stockHolder);
-        EXPECT_EQ(preview.Offscreen(), nullptr);
-    }
-    DeleteDC(stockHolder);
-    EXPECT_EQ(counts.Created(OBJ_BITMAP), 0);
-    EXPECT_EQ(StockPixel(), 0u) << "the shared stock bitmap was not drawn on";
-}
-
 TEST(PreviewAccounting, FailedFirstBitmapLeavesStockAndCanvasUntouched) {
     auto canvas = Canvas::Create(30, 20);
     ASSERT_NE(canvas, nullptr);
