@@ -1,18 +1,11 @@
 // No fault inside a request reaches the host: the exported functions end it with their failure
 // result, a fault on the host's list ends only the walk, and the object stays usable.
 //
-// The boundary code is compiled into this program as well, under other names. The loaded plug-in
-// is the real thing, but a fault that the tests can place inside Paint or SetSettings must come
-// from a test subclass, whose code lives here; on Windows an exception thrown here cannot travel
-// through the plug-in's frames (each module has its own unwinder, see kExceptionsCrossModules).
-// Against the program's own copy the whole way from the fault to the handler is one module's.
-#define PVW_CreateObject TestCopy_PVW_CreateObject
-#define PVW_PaintImage TestCopy_PVW_PaintImage
-#define PVW_ReleaseObject TestCopy_PVW_ReleaseObject
-#include "plugin/exports.cpp"
-#undef PVW_CreateObject
-#undef PVW_PaintImage
-#undef PVW_ReleaseObject
+// The exported functions are linked into this program as well. The loaded plug-in is the real
+// thing, but a fault that the tests can place inside Paint or SetSettings must come from a test
+// subclass, whose code lives here; on Windows an exception thrown here cannot travel through the
+// plug-in's frames (each module has its own unwinder, see kExceptionsCrossModules). Against the
+// program's own copy the whole way from the fault to the handler is one module's.
 
 #include <gtest/gtest.h>
 
@@ -25,8 +18,10 @@
 #include "faults/entry_scope.h"
 #include "host/canvas.h"
 #include "host/plugin_loader.h"
+#include "plugin/watermark_preview.h"
 #include "support/fault_helpers.h"
 #include "support/fault_trap_scope.h"
+#include "watermark_preview_plugin.h"
 
 namespace {
 
@@ -50,7 +45,7 @@ struct Exports {
     PVW_ReleaseObjectFn release;
 };
 
-Exports OwnCopy() { return {"own copy", &TestCopy_PVW_PaintImage, &TestCopy_PVW_ReleaseObject}; }
+Exports OwnCopy() { return {"own copy", &PVW_PaintImage, &PVW_ReleaseObject}; }
 
 Exports Loaded() {
     PluginLibrary& library = LoadedPlugin();
