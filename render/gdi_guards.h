@@ -4,45 +4,41 @@
 
 #include "platform/win32.h"
 
-template <typename Handle>
-class GdiObject {
-  public:
-    explicit GdiObject(Handle handle) : handle_(handle) {}
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    ~GdiObject() {
-        if (handle_ != nullptr) DeleteObject(handle_);
+template <typename Handle, typename Release>
+class OwnedHandle {
+public:
+    explicit OwnedHandle(Handle handle) : handle_(handle) {}
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle() {
+        if (handle_ != nullptr) Release{}(handle_);
     }
     Handle get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
 
-  private:
+private:
     Handle handle_;
 };
 
-class MemoryDC {
-  public:
-    explicit MemoryDC(HDC dc) : dc_(dc) {}
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
-    ~MemoryDC() {
-        if (dc_ != nullptr) DeleteDC(dc_);
-    }
-    HDC get() const { return dc_; }
-    explicit operator bool() const { return dc_ != nullptr; }
-
-  private:
-    HDC dc_;
+struct DeleteGdiObject {
+    void operator()(HGDIOBJ object) const { DeleteObject(object); }
 };
+struct DeleteMemoryDC {
+    void operator()(HDC dc) const { DeleteDC(dc); }
+};
+
+template <typename Handle>
+using GdiObject = OwnedHandle<Handle, DeleteGdiObject>;
+using MemoryDC = OwnedHandle<HDC, DeleteMemoryDC>;
 
 // Leaves the device context without a clip region.
 class ClipRemover {
-  public:
+public:
     explicit ClipRemover(HDC dc) : dc_(dc) {}
     ClipRemover(const ClipRemover&) = delete;
     ClipRemover& operator=(const ClipRemover&) = delete;
     ~ClipRemover() { SelectClipRgn(dc_, nullptr); }
 
-  private:
+private:
     HDC dc_;
 };
