@@ -1,0 +1,24 @@
+# Runs the fuzzer for a bounded time over a fresh corpus: the shared BMP files (when present) and
+# every crash input kept in crashers/, so a fixed crash stays fixed. The corpus is a copy in the
+# build directory because libFuzzer writes the inputs it finds into it.
+set(corpus ${WORK}/corpus)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${corpus} ${WORK}/artifacts)
+if(IS_DIRECTORY ${SEEDS})
+  file(GLOB_RECURSE seeds ${SEEDS}/*.bmp)
+  file(COPY ${seeds} DESTINATION ${corpus})
+else()
+  message(STATUS "no BMP corpus at ${SEEDS}: fuzzing from crash inputs and scratch only")
+endif()
+file(GLOB crashers ${CRASHERS}/*)
+list(FILTER crashers EXCLUDE REGEX "README")
+if(crashers)
+  file(COPY ${crashers} DESTINATION ${corpus})
+endif()
+execute_process(
+  COMMAND ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=10
+          -print_final_stats=1 -artifact_prefix=${WORK}/artifacts/ ${corpus}
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the fuzzer failed (${result}); the input is in ${WORK}/artifacts")
+endif()

@@ -1,0 +1,96 @@
+// Bitmap creation: compatible bitmaps, DIB sections and the pixels of loaded pictures.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "gdi_objects.h"
+#include "handle_table.h"
+
+namespace winlayer {
+
+namespace {
+
+// The largest bitmap this layer makes: 2^27 pixels, 512 MiB at 32 bpp. Windows has no fixed
+// limit (a 32-bit process runs out of address space somewhere above 12000 x 12000); this one keeps
+// the bitmaps that Windows makes in a 32-bit process (a million pixels wide and one high, or
+// 8193 x 8193) and refuses the sizes that it refuses there (16384 x 16384 and beyond).
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 27;
+
+bool ReasonableSize(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width * height <= kMaxPixels;
+}
+
+// A zero-filled bitmap, or null when memory runs out or a test makes the creation fail.
+HGDIOBJ MakeBitmap(HandleTable& table, std::int32_t width, std::int32_t height, int bitsPerPixel,
+                   bool dibSection, bool bottomUp) {
+    try {
+        auto bitmap = std::make_unique<BitmapData>();
+        bitmap->dibSection = dibSection;
+        bitmap->surface.width = width;
+        bitmap->surface.height = height;
+        bitmap->surface.bitsPerPixel = bitsPerPixel;
+        bitmap->surface.bottomUp = bottomUp;
+        bitmap->surface.pixels.assign(static_cast<std::size_t>(width) * height, 0);
+        return table.Create(OBJ_BITMAP, std::move(bitmap));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+HBITMAP AdoptBitmap(Surface pixels) {
+    TableGuard table;
+    try {
+        auto bitmap = std::make_unique<BitmapData>();
+        bitmap->surface = std::move(pixels);
+        return static_cast<HBITMAP>(table->Create(OBJ_BITMAP, std::move(bitmap)));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace winlayer
+
+using namespace winlayer;
+
+WINLAYER_API HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
+    TableGuard table;
+    const DcData* data = table->Get<DcData>(dc, OBJ_MEMDC);
+    if (data == nullptr) return nullptr;
+    // A zero extent gets the one stock bitmap, not a new one; deleting it later does nothing.
+    if (width == 0 || height == 0) return static_cast<HBITMAP>(table->StockBitmap());
+    // Compatible with a memory device context: a negative width is refused, a negative height
+    // taken as its size.
+    if (width < 0) return nullptr;
+    const std::int64_t rows = std::llabs(static_cast<long long>(height));
+    if (!ReasonableSize(width, rows)) return nullptr;
+    // The new bitmap has the format of the one the device context holds: monochrome beside the
+    // stock bitmap, and beside a colour bitmap a 32 bpp bottom-up section, as Windows makes it.
+    const BitmapData* selected = table->Get<BitmapData>(data->bitmap, OBJ_BITMAP);
+    const bool mono = selected->surface.bitsPerPixel == 1;
+    return static_cast<HBITMAP>(
+        MakeBitmap(*table, width, static_cast<std::int32_t>(rows), mono ? 1 : 32, !mono, !mono));
+}
+
+WINLAYER_API HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits,
+                                             HANDLE section, DWORD) {
+    if (bits != nullptr) *bits = nullptr;
+    // Only what hosts of the plug-in make: 32 bpp, uncompressed, in process memory.
+    if (info == nullptr || usage != DIB_RGB_COLORS || section != nullptr) return nullptr;
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    if (header.biBitCount != 32 || header.biCompression != BI_RGB || header.biPlanes != 1) {
+        return nullptr;
+    }
+    const std::int64_t rows = std::llabs(static_cast<long long>(header.biHeight));
+    if (!ReasonableSize(header.biWidth, rows)) return nullptr;
+    TableGuard table;
+    // A positive height stores the bottom row first.
+    const HGDIOBJ created = MakeBitmap(*table, header.biWidth, static_cast<std::int32_t>(rows), 32,
+                                       true, header.biHeight > 0);
+    if (created == nullptr) return nullptr;
+    // The pixel vector is never resized, so this pointer stays valid for the bitmap's life.
+    if (bits != nullptr) *bits = table->Get<BitmapData>(created, OBJ_BITMAP)->surface.pixels.data();
+    return static_cast<HBITMAP>(created);
+}

@@ -1,0 +1,151 @@
+// DecodeBmp's pixel stage: uncompressed rows of every supported depth, and RLE4/RLE8.
+// Pixels start black (0x00000000): that is what RLE holes become, as in the Windows loader.
+#include <algorithm>
+
+#include "bmp_reader_internal.h"
+
+namespace winlayer {
+namespace bmp {
+
+namespace {
+
+std::uint32_t Lookup(const Context& c, std::uint32_t index) {
+    return index < c.palette.size() ? c.palette[index] : 0;  // past the table: black
+}
+
+// A channel value widened (or narrowed) to 8 bits: narrow channels are shifted up and their top
+// bits repeated once below (5 bits 0x1f -> 0xff, 1 bit -> 0xc0), wide ones truncated; this is
+// what the Windows loader produces, measured for every width.
+std::uint32_t Expand(const Channel& channel, std::uint32_t pixel) {
+    if (channel.bits == 0) return 0;
+    const std::uint32_t x = (pixel & channel.mask) >> channel.shift;
+    if (channel.bits >= 8) return x >> (channel.bits - 8);
+    const std::uint32_t up = x << (8 - channel.bits);
+    return up | (up >> channel.bits);
+}
+
+std::uint32_t ReadPixel(const Context& c, std::uint64_t rowStart, std::int32_t x) {
+    const ByteView& b = c.bytes;
+    switch (c.encoding) {
+        case Encoding::kIndexed: {
+            const std::uint64_t bit = static_cast<std::uint64_t>(x) * c.bitCount;
+            const unsigned byte = b.ByteOr0(rowStart + bit / 8);
+            const unsigned index = (byte >> (8 - c.bitCount - bit % 8)) & ((1u << c.bitCount) - 1);
+            return c.monochrome ? index : Lookup(c, index);
+        }
+        case Encoding::kRgb24: {
+            const std::uint64_t at = rowStart + static_cast<std::uint64_t>(x) * 3;
+            return static_cast<std::uint32_t>(b.ByteOr0(at)) |
+                   static_cast<std::uint32_t>(b.ByteOr0(at + 1)) << 8 |
+                   static_cast<std::uint32_t>(b.ByteOr0(at + 2)) << 16;
+        }
+        case Encoding::kCopy32:
+            return b.U32(rowStart + static_cast<std::uint64_t>(x) * 4);
+        case Encoding::kBitfields: {
+            const std::uint64_t at = rowStart + static_cast<std::uint64_t>(x) * (c.bitCount / 8);
+            const std::uint32_t pixel = c.bitCount == 16 ? b.U16(at) : b.U32(at);
+            return Expand(c.channels[0], pixel) << 16 | Expand(c.channels[1], pixel) << 8 |
+                   Expand(c.channels[2], pixel);
+        }
+        case Encoding::kRle8:
+        case Encoding::kRle4:
+            break;
+    }
+    return 0;
+}
+
+void DecodeRows(const Context& c, Surface& s) {
+    // Rows are padded to whole DWORDs; width and bit count are bounded, so no overflow here.
+    const std::uint64_t stride = (static_cast<std::uint64_t>(c.width) * c.bitCount + 31) / 32 * 4;
+    for (std::int32_t row = 0; row < c.height; ++row) {
+        // Rows in the file run bottom row first unless the height was negative.
+        std::uint32_t* out = s.Row(c.topDown ? row : c.height - 1 - row);
+        const std::uint64_t rowStart = c.dataOffset + static_cast<std::uint64_t>(row) * stride;
+        // Past the end of the file every byte reads as 0: index 0's colour, not black.
+        for (std::int32_t x = 0; x < c.width; ++x) out[x] = ReadPixel(c, rowStart, x);
+    }
+}
+
+// Run-length data: a cursor walks the bitmap from the bottom-left corner; anything it skips or
+// never reaches stays black, runs beyond a row's end are dropped, and malformed or missing data
+// simply ends the picture.
+class RleCursor {
+  public:
+    RleCursor(const Context& c, Surface& s) : c_(c), s_(s) {}
+    bool Done() const { return row_ >= c_.height; }
+    void Put(std::uint32_t index) {
+        if (x_ >= c_.width) return;  // dropped: runs do not wrap to the next row
+        s_.Row(static_cast<std::int32_t>(c_.height - 1 - row_))[x_] = Lookup(c_, index);
+        ++x_;
+    }
+    void EndOfLine() {
+        x_ = 0;
+        ++row_;
+    }
+    void Move(unsigned dx, unsigned dy) {
+        x_ = std::min<std::int64_t>(x_ + dx, c_.width);
+        row_ += dy;
+    }
+
+  private:
+    const Context& c_;
+    Surface& s_;
+    std::int64_t x_ = 0;
+    std::int64_t row_ = 0;  // counted from the bottom
+};
+
+void DecodeRle(const Context& c, Surface& s) {
+    const ByteView& b = c.bytes;
+    const bool four = c.encoding == Encoding::kRle4;
+    RleCursor cursor(c, s);
+    std::uint64_t at = c.dataOffset;
+    while (!cursor.Done() && b.Has(at, 2)) {
+        const unsigned count = b.ByteOr0(at), value = b.ByteOr0(at + 1);
+        at += 2;
+        if (count > 0) {  // a run of one index (RLE4: two alternating indices)
+            for (unsigned i = 0; i < count; ++i) {
+                cursor.Put(four ? (i % 2 == 0 ? value >> 4 : value & 0xfu) : value);
+            }
+        } else if (value == 0) {
+            cursor.EndOfLine();
+        } else if (value == 1) {
+            break;  // end of bitmap
+        } else if (value == 2) {
+            if (!b.Has(at, 2)) break;
+            cursor.Move(b.ByteOr0(at), b.ByteOr0(at + 1));
+            at += 2;
+        } else {  // `value` literal indices, padded to a 16-bit boundary
+            const std::uint64_t bytes = four ? (value + 1) / 2 : value;
+            if (!b.Has(at, bytes)) break;
+            for (unsigned i = 0; i < value; ++i) {
+                const unsigned byte = b.ByteOr0(at + (four ? i / 2 : i));
+                cursor.Put(four ? (i % 2 == 0 ? byte >> 4 : byte & 0xfu) : byte);
+            }
+            at += (bytes + 1) / 2 * 2;
+        }
+    }
+}
+
+}  // namespace
+
+bool DecodePixels(Context& c, Surface& s) {
+    std::uint64_t pixels = 0;
+    if (!CheckedProduct(static_cast<std::uint64_t>(c.width), static_cast<std::uint64_t>(c.height),
+                        kMaxPixels, &pixels)) {
+        return Refuse(c, "more pixels than the size limit");
+    }
+    s.width = c.width;
+    s.height = c.height;
+    s.bitsPerPixel = c.monochrome ? 1 : 32;
+    s.bottomUp = false;
+    s.pixels.assign(static_cast<std::size_t>(pixels), 0u);
+    if (c.encoding == Encoding::kRle8 || c.encoding == Encoding::kRle4) {
+        DecodeRle(c, s);
+    } else {
+        DecodeRows(c, s);
+    }
+    return true;
+}
+
+}  // namespace bmp
+}  // namespace winlayer

@@ -1,0 +1,134 @@
+// Pens, brushes and the drawing calls: resolve the handles, clip once, hand boxes to the raster
+// code.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "draw_target.h"
+#include "raster.h"
+#include "stretch.h"
+
+namespace winlayer {
+
+namespace {
+
+template <typename Data>
+HGDIOBJ CreateObject(DWORD type, Data data) {
+    try {
+        auto object = std::make_unique<Data>(std::move(data));
+        return TableGuard()->Create(type, std::move(object));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// One axis of a block transfer with a negative extent covers the pixels before its origin, not
+// mirrored: origin + extent + 1 up to the origin.
+void Normalise(std::int64_t& destination, std::int64_t& source, std::int64_t& extent) {
+    if (extent >= 0) return;
+    destination += extent + 1;
+    source += extent + 1;
+    extent = -extent;
+}
+
+// The destination box of a plain copy, limited to the clip and to what the source holds.
+PixelBox CopyBoxFor(const PixelBox& clip, const Surface& src, std::int64_t x, std::int64_t y,
+                    std::int64_t width, std::int64_t height, std::int64_t xs, std::int64_t ys) {
+    const std::int64_t left = std::max({x, std::int64_t{clip.left}, x - xs});
+    const std::int64_t top = std::max({y, std::int64_t{clip.top}, y - ys});
+    const std::int64_t right =
+        std::min({x + width, std::int64_t{clip.right}, x - xs + std::int64_t{src.width}});
+    const std::int64_t bottom =
+        std::min({y + height, std::int64_t{clip.bottom}, y - ys + std::int64_t{src.height}});
+    if (left >= right || top >= bottom) return PixelBox();
+    return {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+            static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+}
+
+}  // namespace
+
+}  // namespace winlayer
+
+using namespace winlayer;
+
+WINLAYER_API HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
+    // Only solid pens are drawn here; the plug-in uses no other style.
+    if (style != PS_SOLID) return nullptr;
+    PenData pen;
+    pen.style = style;
+    pen.width = width;
+    pen.color = color;
+    return static_cast<HPEN>(CreateObject(OBJ_PEN, pen));
+}
+
+WINLAYER_API HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+    BrushData brush;
+    brush.color = color;
+    return static_cast<HBRUSH>(CreateObject(OBJ_BRUSH, brush));
+}
+
+WINLAYER_API BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
+    TableGuard table;
+    DrawTarget target;
+    if (!ResolveTarget(*table, dc, &target)) return FALSE;
+    const PixelBox frame = {std::min(left, right), std::min(top, bottom), std::max(left, right),
+                            std::max(top, bottom)};
+    const std::int64_t width = std::int64_t{frame.right} - frame.left;
+    const std::int64_t height = std::int64_t{frame.bottom} - frame.top;
+    // Windows draws nothing for a rectangle without area, nor for a single pixel.
+    if (width == 0 || height == 0 || (width == 1 && height == 1)) return TRUE;
+    if (target.clip.Empty()) return TRUE;
+    const auto* pen = table->Get<PenData>(target.dc->pen, OBJ_PEN);
+    const auto* brush = table->Get<BrushData>(target.dc->brush, OBJ_BRUSH);
+    Surface& surface = target.bitmap->surface;
+    FrameAndFill(surface, frame, target.clip, PixelFromColor(surface, pen->color),
+                 PixelFromColor(surface, brush->color));
+    return TRUE;
+}
+
+WINLAYER_API BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
+                                int ySrc, DWORD rop) {
+    if (rop != SRCCOPY) return FALSE;
+    TableGuard table;
+    DrawTarget to;
+    DrawTarget from;
+    if (!ResolveTarget(*table, dst, &to) || !ResolveTarget(*table, src, &from)) return FALSE;
+    std::int64_t xd = x, yd = y, w = width, h = height, xs = xSrc, ys = ySrc;
+    Normalise(xd, xs, w);
+    Normalise(yd, ys, h);
+    const Surface& source = from.bitmap->surface;
+    Surface& destination = to.bitmap->surface;
+    const PixelBox box = CopyBoxFor(to.clip, source, xd, yd, w, h, xs, ys);
+    if (box.Empty()) return TRUE;
+    DepthConversion conversion;
+    conversion.monoZero = PixelFromColor(destination, to.dc->textColor);
+    conversion.monoOne = PixelFromColor(destination, to.dc->bkColor);
+    // Into monochrome, the source device context's background colour becomes white.
+    conversion.colorForOne = PixelFromColor(source, from.dc->bkColor);
+    CopyBox(destination, box, source, static_cast<std::int32_t>(xs - xd),
+            static_cast<std::int32_t>(ys - yd), conversion);
+    return TRUE;
+}
+
+WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
+                                    int ySrc, int widthSrc, int heightSrc, DWORD rop) {
+    if (rop != SRCCOPY) return FALSE;
+    TableGuard table;
+    DrawTarget to;
+    DrawTarget from;
+    if (!ResolveTarget(*table, dst, &to) || !ResolveTarget(*table, src, &from)) return FALSE;
+    Surface& destination = to.bitmap->surface;
+    const std::uint32_t monoZero = PixelFromColor(destination, to.dc->textColor);
+    const std::uint32_t monoOne = PixelFromColor(destination, to.dc->bkColor);
+    if (to.bitmap == from.bitmap) {
+        // The raster code reads and writes separate surfaces: stretching a bitmap onto itself
+        // reads from a snapshot.
+        const Surface snapshot = from.bitmap->surface;
+        return StretchCopy(destination, to.clip, x, y, width, height, snapshot, xSrc, ySrc,
+                           widthSrc, heightSrc, monoZero, monoOne);
+    }
+    return StretchCopy(destination, to.clip, x, y, width, height, from.bitmap->surface, xSrc, ySrc,
+                       widthSrc, heightSrc, monoZero, monoOne);
+}

@@ -1,0 +1,117 @@
+// The one table of GDI handles and the objects behind them. Every call of the layer locks it,
+// resolves its handles here (index, generation and type are checked in this file and nowhere
+// else) and works on the objects while it holds the lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "surface.h"
+#include "winlayer/win32_api.h"
+
+namespace winlayer {
+
+struct GdiObjectData {
+    virtual ~GdiObjectData() = default;
+};
+
+struct BitmapData : GdiObjectData {
+    Surface surface;
+    bool dibSection = false;  // its bits are the caller's to read (bmBits); else a device bitmap
+};
+
+struct PenData : GdiObjectData {
+    int style = PS_SOLID;
+    int width = 1;  // kept as given; outlines are drawn one pixel wide
+    COLORREF color = 0;
+};
+
+struct BrushData : GdiObjectData {
+    COLORREF color = 0;
+};
+
+// A region is one rectangle; an empty region is the all-zero box.
+struct RegionData : GdiObjectData {
+    PixelBox box;
+};
+
+struct DcData : GdiObjectData {
+    HGDIOBJ bitmap = nullptr;
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ brush = nullptr;
+    COLORREF textColor = 0x000000;
+    COLORREF bkColor = 0xFFFFFF;
+    bool hasClip = false;
+    PixelBox clip;  // device coordinates, not yet limited to the bitmap
+};
+
+// Access to the table while its lock is held; obtained through LockedTable().
+class HandleTable {
+  public:
+    // A new handle for a new object of this kind (OBJ_BITMAP, OBJ_PEN, OBJ_BRUSH, OBJ_REGION or
+    // OBJ_MEMDC), or null when a test asked this creation to fail.
+    HGDIOBJ Create(DWORD type, std::unique_ptr<GdiObjectData> data);
+
+    // The object behind a live handle of this kind, or null for anything else.
+    template <typename Data>
+    Data* Get(HGDIOBJ handle, DWORD type) {
+        return static_cast<Data*>(Find(handle, type));
+    }
+    // The kind of a live handle, 0 for anything else.
+    DWORD TypeOf(HGDIOBJ handle);
+    bool IsStock(HGDIOBJ handle);
+
+    // DeleteObject: FALSE for a dead handle or a device context; a stock object stays; an object
+    // still selected somewhere goes when it is last deselected.
+    BOOL Delete(HGDIOBJ handle);
+    // DeleteDC: drops the device context's selections, destroying what waited for that.
+    BOOL DeleteDc(HDC dc);
+
+    // One more or one fewer device context holds this object.
+    void Selected(HGDIOBJ handle);
+    void Deselected(HGDIOBJ handle);
+    // How many device contexts hold this object now.
+    int Selections(HGDIOBJ handle);
+
+    HGDIOBJ StockBitmap() const { return stockBitmap_; }
+    HGDIOBJ StockPen() const { return stockPen_; }
+    HGDIOBJ StockBrush() const { return stockBrush_; }
+
+    int resolution = 96;
+
+    // Test hooks.
+    long Created(DWORD type) const;
+    long Destroyed(DWORD type) const;
+    void FailNextCreations(DWORD type, int count);
+
+  private:
+    friend HandleTable& TableInstance();
+    struct Entry;
+    HandleTable();
+    ~HandleTable();
+    GdiObjectData* Find(HGDIOBJ handle, DWORD type);
+    Entry* Resolve(HGDIOBJ handle);
+    HGDIOBJ Insert(DWORD type, std::unique_ptr<GdiObjectData> data, bool stock);
+    void Destroy(Entry& entry);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    HGDIOBJ stockBitmap_ = nullptr;
+    HGDIOBJ stockPen_ = nullptr;
+    HGDIOBJ stockBrush_ = nullptr;
+};
+
+// The table with its lock held until the returned guard goes.
+class TableGuard {
+  public:
+    TableGuard();
+    HandleTable& operator*() { return table_; }
+    HandleTable* operator->() { return &table_; }
+
+  private:
+    std::unique_lock<std::mutex> lock_;
+    HandleTable& table_;
+};
+
+}  // namespace winlayer

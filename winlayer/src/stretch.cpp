@@ -1,0 +1,249 @@
+#include "stretch.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace winlayer {
+namespace {
+
+// Positions and products are 64-bit throughout: extents reach ±2^31 and origins sit anywhere in
+// the 32-bit plane, so xd + wd or 2·j·S would overflow an int.
+using i64 = std::int64_t;
+using u64 = std::uint64_t;
+
+i64 Length(int extent) { return extent < 0 ? -static_cast<i64>(extent) : extent; }
+
+// Windows leaves the last source index out when one axis shrinks to a single pixel with both
+// extents positive (8→1 ANDs 0..6); with either extent negative all of them are ANDed.
+bool DropsLast(int ws, int wd) { return wd == 1 && ws > 1; }
+
+// Source indices [first, last) for destination index j: centre sampling with ties to the lower
+// index. Enlarging, j takes the source pixel its centre falls in; shrinking, each source pixel
+// goes to the destination pixel its own centre falls in, so the pixels of j form one run.
+struct IndexRange {
+    i64 first;
+    i64 last;
+};
+
+i64 FirstShrunkInto(u64 j, u64 s, u64 d) {
+    if (j == 0) return 0;
+    const u64 numerator = 2 * j * s - d + 1;  // positive: s > d and j >= 1
+    return static_cast<i64>((numerator + 2 * d - 1) / (2 * d));
+}
+
+IndexRange FreshRange(i64 j, i64 s, i64 d, bool dropLast) {
+    const u64 uj = static_cast<u64>(j), us = static_cast<u64>(s), ud = static_cast<u64>(d);
+    if (s <= d) {
+        const i64 i = static_cast<i64>((2 * uj * us + us - 1) / (2 * ud));
+        return {i, i + 1};
+    }
+    const i64 first = FirstShrunkInto(uj, us, ud);
+    if (j == d - 1) return {first, dropLast ? s - 1 : s};
+    return {first, FirstShrunkInto(uj + 1, us, ud)};
+}
+
+// One destination pixel of one axis and the run of source pixels (bitmap coordinates, half open,
+// empty when none of them lies inside the source bitmap) that is ANDed into it.
+struct Span {
+    std::int32_t dest;
+    std::int32_t first;
+    std::int32_t last;
+};
+
+struct Axis {
+    i64 destOrigin;
+    int destExtent;
+    i64 srcOrigin;
+    int srcExtent;
+    std::int32_t clipFirst;  // destination pixels [clipFirst, clipLast) may be written
+    std::int32_t clipLast;
+    std::int32_t srcSize;  // the source bitmap's width or height
+};
+
+struct AxisResult {
+    std::vector<Span> spans;  // only the destination pixels inside the clip
+    bool onlyDroppedPixelInside = false;
+};
+
+AxisResult MapAxis(const Axis& a, const AxisPlan* plan) {
+    AxisResult result;
+    const i64 s = Length(a.srcExtent), d = Length(a.destExtent);
+    const bool dropLast = DropsLast(a.srcExtent, a.destExtent);
+    if (plan != nullptr && !plan->Matches(s, d, dropLast)) plan = nullptr;
+
+    // Source indices whose pixels lie inside the source bitmap.
+    i64 inFirst = a.srcExtent > 0 ? -a.srcOrigin : a.srcOrigin - a.srcSize + 1;
+    i64 inLast = a.srcExtent > 0 ? a.srcSize - a.srcOrigin : a.srcOrigin + 1;
+    inFirst = std::max<i64>(inFirst, 0);
+    inLast = std::min<i64>(inLast, s);
+    result.onlyDroppedPixelInside = dropLast && inFirst < inLast && inFirst >= s - 1;
+
+    // Destination indices whose pixels lie inside the clip; the mapping itself stays anchored
+    // at the origins, clipping only chooses which indices are visited.
+    i64 jFirst, jLast;
+    if (a.destExtent > 0) {
+        jFirst = a.clipFirst - a.destOrigin;
+        jLast = a.clipLast - a.destOrigin;
+    } else {
+        jFirst = a.destOrigin - a.clipLast + 1;
+        jLast = a.destOrigin - a.clipFirst + 1;
+    }
+    jFirst = std::max<i64>(jFirst, 0);
+    jLast = std::min<i64>(jLast, d);
+    if (jFirst >= jLast) return result;
+
+    result.spans.reserve(static_cast<std::size_t>(jLast - jFirst));
+    for (i64 j = jFirst; j < jLast; ++j) {
+        IndexRange r = plan != nullptr ? IndexRange{plan->Begin(j), plan->End(j)}
+                                       : FreshRange(j, s, d, dropLast);
+        r.first = std::max(r.first, inFirst);
+        r.last = std::min(r.last, inLast);
+        const i64 dest = a.destExtent > 0 ? a.destOrigin + j : a.destOrigin - j;
+        Span span{static_cast<std::int32_t>(dest), 0, 0};
+        if (r.first < r.last) {
+            const i64 first = a.srcExtent > 0 ? a.srcOrigin + r.first : a.srcOrigin - r.last + 1;
+            span.first = static_cast<std::int32_t>(first);
+            span.last = static_cast<std::int32_t>(first + (r.last - r.first));
+        }
+        result.spans.push_back(span);
+    }
+    return result;
+}
+
+// The part of `src` that the spans read, copied, for a copy of a bitmap onto itself: every
+// destination pixel must see the source as it was before the call.
+Surface CopyReadBox(const Surface& src, const AxisResult& x, const AxisResult& y, i64& dx,
+                    i64& dy) {
+    std::int32_t x0 = src.width, x1 = 0, y0 = src.height, y1 = 0;
+    for (const Span& s : x.spans) {
+        if (s.first < s.last) x0 = std::min(x0, s.first), x1 = std::max(x1, s.last);
+    }
+    for (const Span& s : y.spans) {
+        if (s.first < s.last) y0 = std::min(y0, s.first), y1 = std::max(y1, s.last);
+    }
+    Surface box;
+    box.bitsPerPixel = src.bitsPerPixel;
+    box.width = std::max(0, x1 - x0);
+    box.height = std::max(0, y1 - y0);
+    box.pixels.resize(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height));
+    for (std::int32_t row = 0; row < box.height; ++row) {
+        const std::uint32_t* from = src.Row(y0 + row) + x0;
+        std::copy(from, from + box.width, box.Row(row));
+    }
+    dx = x0;
+    dy = y0;
+    return box;
+}
+
+void Fold(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY, const AxisResult& x,
+          const AxisResult& y, std::uint32_t monoZero, std::uint32_t monoOne) {
+    const bool mono = src.bitsPerPixel == 1;
+    for (const Span& ys : y.spans) {
+        if (ys.first >= ys.last) continue;
+        std::uint32_t* out = dst.Row(ys.dest);
+        for (const Span& xs : x.spans) {
+            if (xs.first >= xs.last) continue;
+            std::uint32_t acc = ~std::uint32_t{0};
+            for (i64 row = ys.first; row < ys.last; ++row) {
+                const std::uint32_t* in = src.Row(static_cast<std::int32_t>(row - offsetY));
+                for (i64 col = xs.first; col < xs.last; ++col) {
+                    const std::uint32_t v = in[col - offsetX];
+                    // A monochrome pixel takes its colour before the AND, so shrinking a 1 next
+                    // to a 0 ANDs the two colours, not the two bits.
+                    acc &= mono ? (v != 0 ? monoOne : monoZero) : v;
+                }
+            }
+            out[xs.dest] = acc;
+        }
+    }
+}
+
+// Tiling repeats the same extents; the second time in a row they are seen the plan is built, so a
+// one-off call never pays for the whole extent. Long axes are not planned: the table would be
+// large and a call is then usually clipped to a small part of it.
+constexpr i64 kMaxPlannedLength = 1 << 16;
+
+struct PlanCache {
+    bool seen = false;
+    int wd = 0, hd = 0, ws = 0, hs = 0;
+    bool built = false;
+    StretchPlan plan;
+};
+
+const StretchPlan* CachedPlan(int wd, int hd, int ws, int hs) {
+    thread_local PlanCache cache;
+    if (cache.built && cache.wd == wd && cache.hd == hd && cache.ws == ws && cache.hs == hs) {
+        return &cache.plan;
+    }
+    const bool repeat =
+        cache.seen && cache.wd == wd && cache.hd == hd && cache.ws == ws && cache.hs == hs;
+    cache.seen = true;
+    cache.wd = wd, cache.hd = hd, cache.ws = ws, cache.hs = hs;
+    cache.built = false;
+    if (!repeat || Length(wd) > kMaxPlannedLength || Length(hd) > kMaxPlannedLength) return nullptr;
+    cache.plan = StretchPlan::For(wd, hd, ws, hs);
+    cache.built = true;
+    return &cache.plan;
+}
+
+}  // namespace
+
+AxisPlan::AxisPlan(std::int64_t sourceLength, std::int64_t destLength, bool dropLast)
+    : built_(true), source_(sourceLength), dest_(destLength), dropLast_(dropLast) {
+    begin_.resize(static_cast<std::size_t>(destLength));
+    end_.resize(static_cast<std::size_t>(destLength));
+    for (i64 j = 0; j < destLength; ++j) {
+        const IndexRange r = FreshRange(j, sourceLength, destLength, dropLast);
+        begin_[static_cast<std::size_t>(j)] = static_cast<std::uint32_t>(r.first);
+        end_[static_cast<std::size_t>(j)] = static_cast<std::uint32_t>(r.last);
+    }
+}
+
+StretchPlan StretchPlan::For(int wd, int hd, int ws, int hs) {
+    StretchPlan plan;
+    if (wd == 0 || hd == 0 || ws == 0 || hs == 0) return plan;
+    plan.x = AxisPlan(Length(ws), Length(wd), DropsLast(ws, wd));
+    plan.y = AxisPlan(Length(hs), Length(hd), DropsLast(hs, hd));
+    return plan;
+}
+
+bool StretchPlan::Matches(int wd, int hd, int ws, int hs) const {
+    return x.Matches(Length(ws), Length(wd), DropsLast(ws, wd)) &&
+           y.Matches(Length(hs), Length(hd), DropsLast(hs, hd));
+}
+
+bool StretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
+                 const Surface& src, int xs, int ys, int ws, int hs, std::uint32_t monoZero,
+                 std::uint32_t monoOne) {
+    if (wd == 0 || hd == 0 || ws == 0 || hs == 0) return true;
+    return StretchCopy(dst, clip, xd, yd, wd, hd, src, xs, ys, ws, hs, monoZero, monoOne,
+                       CachedPlan(wd, hd, ws, hs));
+}
+
+bool StretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
+                 const Surface& src, int xs, int ys, int ws, int hs, std::uint32_t monoZero,
+                 std::uint32_t monoOne, const StretchPlan* plan) {
+    if (wd == 0 || hd == 0 || ws == 0 || hs == 0) return true;
+    assert(clip.Empty() || (clip.left >= 0 && clip.top >= 0 && clip.right <= dst.width &&
+                            clip.bottom <= dst.height));
+    const AxisResult x = MapAxis(Axis{xd, wd, xs, ws, clip.left, clip.right, src.width},
+                                 plan != nullptr ? &plan->x : nullptr);
+    const AxisResult y = MapAxis(Axis{yd, hd, ys, hs, clip.top, clip.bottom, src.height},
+                                 plan != nullptr ? &plan->y : nullptr);
+    // Nothing visible to write succeeds. Otherwise Windows fails the single-pixel case whose
+    // left-out last source pixel is the only one inside the source bitmap. (Wine also fails some
+    // other calls whose visible pixels all lack a source inside the bitmap, by no rule found; we
+    // succeed there, drawing the same nothing.)
+    if (x.spans.empty() || y.spans.empty()) return true;
+    if (x.onlyDroppedPixelInside || y.onlyDroppedPixelInside) return false;
+    if (&src == &dst) {
+        i64 dx = 0, dy = 0;
+        const Surface box = CopyReadBox(src, x, y, dx, dy);
+        Fold(dst, box, dx, dy, x, y, monoZero, monoOne);
+    } else {
+        Fold(dst, src, 0, 0, x, y, monoZero, monoOne);
+    }
+    return true;
+}
+
+}  // namespace winlayer
