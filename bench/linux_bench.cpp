@@ -10,7 +10,7 @@
 #include "bench/memory_counter.h"
 #include "bench/scenes.h"
 #include "bmp_reader.h"
-#include "winlayer/win32_api.h"
+#include "winlayer/testing.h"
 
 namespace {
 
