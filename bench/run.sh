@@ -12,11 +12,11 @@ mkdir -p "$out"
 if [ "${1:-}" != "--no-build" ]; then
   cmake -S "$root" -B "$root/build/linux" -DCMAKE_BUILD_TYPE=Release \
     -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
-  cmake --build "$root/build/linux" -j4 --target paint_bench watermark_preview
+  cmake --build "$root/build/linux" -j4 --target paint_bench watermark_preview >&2
   cmake -S "$root" -B "$root/build/windows" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
-  cmake --build "$root/build/windows" -j4 --target paint_bench watermark_preview
+  cmake --build "$root/build/windows" -j4 --target paint_bench watermark_preview >&2
 fi
 
 echo "== Linux (Google Benchmark)" >&2
@@ -53,7 +53,7 @@ for name, (wms, copies) in windows_paint.items():
     lms = ms(b) if b and not b.get("error_occurred") else None
     mem = memory.get(name)
     print(f"| {name} | {copies} | " + (f"{lms:.3f}" if lms is not None else "n/a") +
-          f" | {wms:.3f} | " + (f"{lms / wms:.3f}" if lms is not None else "n/a") + " | " +
+          f" | {wms:.3f} | " + (f"{lms / wms:.4f}" if lms is not None else "n/a") + " | " +
           (f"{mem[0] / 1e6:.2f} MB / {mem[1] / 1e6:.2f} MB" if mem else "n/a") + " |")
 print()
 print("| picture | Linux reader MB/s | Linux memcpy MB/s | reader/memcpy time | "
