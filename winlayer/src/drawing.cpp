@@ -9,6 +9,7 @@
 #include "draw_target.h"
 #include "raster.h"
 #include "stretch.h"
+#include "stretch_cache.h"
 
 namespace winlayer {
 
@@ -83,6 +84,7 @@ WINLAYER_API BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bot
     const auto* pen = table->Get<PenData>(target.dc->pen, OBJ_PEN);
     const auto* brush = table->Get<BrushData>(target.dc->brush, OBJ_BRUSH);
     Surface& surface = target.bitmap->surface;
+    target.bitmap->MarkDrawn();
     FrameAndFill(surface, frame, target.clip, PixelFromColor(surface, pen->color),
                  PixelFromColor(surface, brush->color));
     return TRUE;
@@ -107,6 +109,7 @@ WINLAYER_API BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HD
     conversion.monoOne = PixelFromColor(destination, to.dc->bkColor);
     // Into monochrome, the source device context's background colour becomes white.
     conversion.colorForOne = PixelFromColor(source, from.dc->bkColor);
+    to.bitmap->MarkDrawn();
     CopyBox(destination, box, source, static_cast<std::int32_t>(xs - xd),
             static_cast<std::int32_t>(ys - yd), conversion);
     return TRUE;
@@ -122,6 +125,7 @@ WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height
     Surface& destination = to.bitmap->surface;
     const std::uint32_t monoZero = PixelFromColor(destination, to.dc->textColor);
     const std::uint32_t monoOne = PixelFromColor(destination, to.dc->bkColor);
+    to.bitmap->MarkDrawn();
     if (to.bitmap == from.bitmap) {
         // The raster code reads and writes separate surfaces: stretching a bitmap onto itself
         // reads from a snapshot.
@@ -129,6 +133,8 @@ WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height
         return StretchCopy(destination, to.clip, x, y, width, height, snapshot, xSrc, ySrc,
                            widthSrc, heightSrc, monoZero, monoOne);
     }
-    return StretchCopy(destination, to.clip, x, y, width, height, from.bitmap->surface, xSrc, ySrc,
-                       widthSrc, heightSrc, monoZero, monoOne);
+    // A section's bits can change behind the layer's back, so its pixels carry no stamp.
+    const PixelStamp stamp = from.bitmap->dibSection ? kUnstampedPixels : from.bitmap->pixelStamp;
+    return CachedStretchCopy(destination, to.clip, x, y, width, height, from.bitmap->surface, stamp,
+                             xSrc, ySrc, widthSrc, heightSrc, monoZero, monoOne);
 }

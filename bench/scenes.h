@@ -1,0 +1,67 @@
+// The benchmark's scenes, shared by the Linux and the Windows program: the same pictures, the
+// same settings, the same canvas, painted through the plug-in's exported functions.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/canvas.h"
+#include "host/plugin_loader.h"
+#include "support/settings_list.h"
+
+namespace bench {
+
+constexpr int kCanvasWidth = 300;
+constexpr int kCanvasHeight = 424;
+
+enum class Encoding { kRgb24, kRgb32, kRle8 };
+
+struct Picture {
+    const char* name;
+    int width;
+    int height;
+    Encoding encoding;
+    std::string path;  // filled by MakePictures
+};
+
+struct Scene {
+    const char* name;
+    const char* picture;  // a Picture's name, or null for a sheet without a picture
+    int size;             // "piw_size"
+    bool repeat;          // "piw_repeat" = "on"
+};
+
+// The pictures, written into a fresh directory under the system's temporary directory; an empty
+// list, with `error` set, when they cannot be written.
+std::vector<Picture> MakePictures(std::string* error);
+const std::vector<Scene>& Scenes();
+const Picture* FindPicture(const std::vector<Picture>& pictures, const char* name);
+void RemovePictures(const std::vector<Picture>& pictures);
+
+// How many copies the plug-in makes for a scene on the default sheet of the benchmark's canvas at
+// `dpi`: 1 for a single picture, 0 without one. Worked out from the plug-in's drawing rules
+// (sheet 10..289 x 10..404 on a 300 x 424 canvas), so the table can say what each scene does.
+long CopiesPerPaint(const Scene& scene, const Picture* picture, int dpi);
+
+// One plug-in object painting one scene onto its own canvas, as the settings dialog does.
+class ScenePainter {
+  public:
+    static std::unique_ptr<ScenePainter> Create(const PluginLibrary& library, const Scene& scene,
+                                                const Picture* picture, std::string* error);
+    ~ScenePainter();
+    ScenePainter(const ScenePainter&) = delete;
+    ScenePainter& operator=(const ScenePainter&) = delete;
+
+    bool Paint();  // one repaint; false when the plug-in refused it
+    const Canvas& canvas() const { return *canvas_; }
+
+  private:
+    ScenePainter() = default;
+    const PluginLibrary* library_ = nullptr;
+    void* object_ = nullptr;
+    std::unique_ptr<Canvas> canvas_;
+    SettingsList settings_;
+};
+
+}  // namespace bench

@@ -1,0 +1,30 @@
+// Reuse of the last scaled copy: tiling draws the same whole picture at the same size many times
+// in a row, and each fresh StretchCopy would shrink every source pixel again. The scaled image is
+// kept once the same mapping comes twice in a row and then copied, clipped, for each later call.
+#pragma once
+
+#include <cstdint>
+
+#include "surface.h"
+
+namespace winlayer {
+
+// A stamp names one state of one bitmap's pixels: every bitmap gets a fresh one when it is made
+// and again whenever anything draws into it, and stamps are never reused in the process, so two
+// equal stamps always mean the same pixels. A bitmap whose pixels the application can write
+// directly (a DIB section) has no trustworthy stamp: it is passed as kUnstampedPixels.
+using PixelStamp = std::uint64_t;
+constexpr PixelStamp kUnstampedPixels = 0;
+PixelStamp NewPixelStamp();
+
+// StretchCopy with the same arguments and the same pixels as a result, reusing the scaled image
+// of the previous call when it had the same source stamp, source rectangle, extents and
+// monochrome colours. Only mappings with positive extents from a source rectangle inside the
+// source bitmap, of a size no larger than the destination bitmap, are kept; everything else goes
+// straight to StretchCopy. `src` must not be `dst`. Call with the handle table locked: the one
+// cache is shared by all device contexts.
+bool CachedStretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
+                       const Surface& src, PixelStamp srcStamp, int xs, int ys, int ws, int hs,
+                       std::uint32_t monoZero, std::uint32_t monoOne);
+
+}  // namespace winlayer
