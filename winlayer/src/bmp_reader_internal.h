@@ -35,6 +35,8 @@ class ByteView {
         return offset <= size_ && count <= size_ - offset;
     }
     std::uint8_t ByteOr0(std::uint64_t offset) const { return offset < size_ ? data_[offset] : 0; }
+    // The bytes at `offset`; callers check Has(offset, count) for all they read through it.
+    const std::uint8_t* At(std::uint64_t offset) const { return data_ + offset; }
     // Callers check Has(offset, 2 or 4) first; past the end these still read zeros.
     std::uint16_t U16(std::uint64_t offset) const {
         return static_cast<std::uint16_t>(ByteOr0(offset) | ByteOr0(offset + 1) << 8);

@@ -1,6 +1,7 @@
 // DecodeBmp's pixel stage: uncompressed rows of every supported depth, and RLE4/RLE8.
 // Pixels start black (0x00000000): that is what RLE holes become, as in the Windows loader.
 #include <algorithm>
+#include <cstring>
 
 #include "bmp_reader_internal.h"
 
@@ -54,13 +55,98 @@ std::uint32_t ReadPixel(const Context& c, std::uint64_t rowStart, std::int32_t x
     return 0;
 }
 
+// Every colour an index of `bitCount` bits can name, indices past the table black; the index
+// itself for a monochrome result.
+std::vector<std::uint32_t> IndexColours(const Context& c) {
+    std::vector<std::uint32_t> colours(std::size_t{1} << c.bitCount);
+    for (std::uint32_t i = 0; i < colours.size(); ++i) colours[i] = c.monochrome ? i : Lookup(c, i);
+    return colours;
+}
+
+// Both targets are little-endian, so the file's words load as they lie.
+std::uint32_t LoadLittleEndian32(const std::uint8_t* in) {
+    std::uint32_t word;
+    std::memcpy(&word, in, sizeof(word));
+    return word;
+}
+
+// One row that lies wholly inside the file, read straight from its bytes: the common case, kept
+// to plain loops the compiler can make fast.
+void DecodeWholeRow(const Context& c, const std::vector<std::uint32_t>& colours,
+                    const std::uint8_t* in, std::uint32_t* __restrict out) {
+    const std::int32_t width = c.width;
+    switch (c.encoding) {
+        case Encoding::kRgb24: {
+            // Four pixels from three little-endian words at a time: the format's hot path, where a
+            // byte-by-byte loop costs several times a plain copy of the file.
+            std::int32_t x = 0;
+            for (; x + 4 <= width; x += 4, in += 12) {
+                const std::uint32_t w0 = LoadLittleEndian32(in);
+                const std::uint32_t w1 = LoadLittleEndian32(in + 4);
+                const std::uint32_t w2 = LoadLittleEndian32(in + 8);
+                out[x] = w0 & 0xffffffu;
+                out[x + 1] = w0 >> 24 | (w1 & 0xffffu) << 8;
+                out[x + 2] = w1 >> 16 | (w2 & 0xffu) << 16;
+                out[x + 3] = w2 >> 8;
+            }
+            for (; x < width; ++x, in += 3) {
+                out[x] = static_cast<std::uint32_t>(in[0]) |
+                         static_cast<std::uint32_t>(in[1]) << 8 |
+                         static_cast<std::uint32_t>(in[2]) << 16;
+            }
+            return;
+        }
+        case Encoding::kCopy32:
+            for (std::int32_t x = 0; x < width; ++x, in += 4) out[x] = LoadLittleEndian32(in);
+            return;
+        case Encoding::kIndexed: {
+            if (c.bitCount == 8) {
+                for (std::int32_t x = 0; x < width; ++x) out[x] = colours[in[x]];
+                return;
+            }
+            const unsigned bits = static_cast<unsigned>(c.bitCount);
+            const unsigned mask = (1u << bits) - 1;
+            for (std::int32_t x = 0; x < width; ++x) {
+                const std::uint64_t bit = static_cast<std::uint64_t>(x) * bits;
+                out[x] = colours[(in[bit / 8] >> (8 - bits - bit % 8)) & mask];
+            }
+            return;
+        }
+        case Encoding::kBitfields: {
+            const int bytes = c.bitCount / 8;
+            for (std::int32_t x = 0; x < width; ++x, in += bytes) {
+                std::uint32_t pixel =
+                    static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8;
+                if (bytes == 4) {
+                    pixel |= static_cast<std::uint32_t>(in[2]) << 16 |
+                             static_cast<std::uint32_t>(in[3]) << 24;
+                }
+                out[x] = Expand(c.channels[0], pixel) << 16 | Expand(c.channels[1], pixel) << 8 |
+                         Expand(c.channels[2], pixel);
+            }
+            return;
+        }
+        case Encoding::kRle8:
+        case Encoding::kRle4:
+            return;  // never row by row
+    }
+}
+
 void DecodeRows(const Context& c, Surface& s) {
     // Rows are padded to whole DWORDs; width and bit count are bounded, so no overflow here.
-    const std::uint64_t stride = (static_cast<std::uint64_t>(c.width) * c.bitCount + 31) / 32 * 4;
+    const std::uint64_t rowBits = static_cast<std::uint64_t>(c.width) * c.bitCount;
+    const std::uint64_t stride = (rowBits + 31) / 32 * 4;
+    const std::uint64_t used = (rowBits + 7) / 8;
+    const std::vector<std::uint32_t> colours =
+        c.encoding == Encoding::kIndexed ? IndexColours(c) : std::vector<std::uint32_t>();
     for (std::int32_t row = 0; row < c.height; ++row) {
         // Rows in the file run bottom row first unless the height was negative.
         std::uint32_t* out = s.Row(c.topDown ? row : c.height - 1 - row);
         const std::uint64_t rowStart = c.dataOffset + static_cast<std::uint64_t>(row) * stride;
+        if (c.bytes.Has(rowStart, used)) {
+            DecodeWholeRow(c, colours, c.bytes.At(rowStart), out);
+            continue;
+        }
         // Past the end of the file every byte reads as 0: index 0's colour, not black.
         for (std::int32_t x = 0; x < c.width; ++x) out[x] = ReadPixel(c, rowStart, x);
     }
