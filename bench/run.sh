@@ -10,23 +10,25 @@ out=$root/build/bench-results
 mkdir -p "$out"
 
 if [ "${1:-}" != "--no-build" ]; then
-  cmake -S "$root" -B "$root/build/linux" -DCMAKE_BUILD_TYPE=Release \
+  cmake -S "$root" -B "$root/build/bench-linux" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
     -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
-  cmake --build "$root/build/linux" -j4 --target paint_bench watermark_preview >&2
-  cmake -S "$root" -B "$root/build/windows" -DCMAKE_BUILD_TYPE=Release \
+  cmake --build "$root/build/bench-linux" -j4 --target paint_bench watermark_preview >&2
+  cmake -S "$root" -B "$root/build/bench-windows" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
-  cmake --build "$root/build/windows" -j4 --target paint_bench watermark_preview >&2
+  cmake --build "$root/build/bench-windows" -j4 --target paint_bench watermark_preview >&2
 fi
 
 echo "== Linux (Google Benchmark)" >&2
-"$root/build/linux/bin/paint_bench" --benchmark_out="$out/linux.json" \
+"$root/build/bench-linux/bin/paint_bench" --benchmark_out="$out/linux.json" \
   --benchmark_out_format=json | tee "$out/linux.txt" >&2
 
 echo "== Windows DLL under Wine" >&2
 export WINEDEBUG=-all
 wineserver -p >/dev/null 2>&1 || true
-wine "$root/build/windows/bin/paint_bench.exe" | tr -d '\r' | tee "$out/windows.tsv" >&2
+# Booted detached: the services of a prefix's first start would otherwise hold tee's pipe open.
+wine wineboot.exe </dev/null >/dev/null 2>&1 || true
+wine "$root/build/bench-windows/bin/paint_bench.exe" | tr -d '\r' | tee "$out/windows.tsv" >&2
 
 python3 - "$out" <<'PY'
 import json, sys
