@@ -25,6 +25,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 export WINEDEBUG=-all
+# A new prefix needs neither the .NET nor the HTML engine, and must not wait for their installers.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=d;mshtml=d"}
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
 mkdir -p "$WINEPREFIX"
 # One wineserver for the whole run: every later Wine start is then fast.
