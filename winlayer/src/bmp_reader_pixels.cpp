@@ -63,11 +63,19 @@ std::vector<std::uint32_t> IndexColours(const Context& c) {
     return colours;
 }
 
-// Both targets are little-endian, so the file's words load as they lie.
+// Both targets are little-endian, so the file's words load, and pixels store, as they lie.
 std::uint32_t LoadLittleEndian32(const std::uint8_t* in) {
     std::uint32_t word;
     std::memcpy(&word, in, sizeof(word));
     return word;
+}
+std::uint64_t LoadLittleEndian64(const std::uint8_t* in) {
+    std::uint64_t word;
+    std::memcpy(&word, in, sizeof(word));
+    return word;
+}
+void StoreLittleEndian64(std::uint32_t* out, std::uint64_t twoPixels) {
+    std::memcpy(out, &twoPixels, sizeof(twoPixels));
 }
 
 // One row that lies wholly inside the file, read straight from its bytes: the common case, kept
@@ -77,17 +85,17 @@ void DecodeWholeRow(const Context& c, const std::vector<std::uint32_t>& colours,
     const std::int32_t width = c.width;
     switch (c.encoding) {
         case Encoding::kRgb24: {
-            // Four pixels from three little-endian words at a time: the format's hot path, where a
-            // byte-by-byte loop costs several times a plain copy of the file.
+            // Four pixels from twelve bytes at a time, stored two to a 64-bit word: the format's
+            // hot path, where a byte-by-byte loop costs several times a plain copy of the file.
             std::int32_t x = 0;
             for (; x + 4 <= width; x += 4, in += 12) {
-                const std::uint32_t w0 = LoadLittleEndian32(in);
-                const std::uint32_t w1 = LoadLittleEndian32(in + 4);
-                const std::uint32_t w2 = LoadLittleEndian32(in + 8);
-                out[x] = w0 & 0xffffffu;
-                out[x + 1] = w0 >> 24 | (w1 & 0xffffu) << 8;
-                out[x + 2] = w1 >> 16 | (w2 & 0xffu) << 16;
-                out[x + 3] = w2 >> 8;
+                const std::uint64_t first = LoadLittleEndian64(in);
+                const std::uint64_t last = LoadLittleEndian32(in + 8);
+                const std::uint64_t pair01 = (first & 0xffffffu) | (first >> 24 & 0xffffffu) << 32;
+                const std::uint64_t pair23 = (first >> 48 | (last & 0xffu) << 16) | (last >> 8)
+                                                                                        << 32;
+                StoreLittleEndian64(out + x, pair01);
+                StoreLittleEndian64(out + x + 2, pair23);
             }
             for (; x < width; ++x, in += 3) {
                 out[x] = static_cast<std::uint32_t>(in[0]) |
