@@ -225,7 +225,9 @@ bool StartPixels(Context& c, Surface& s) {
     s.height = c.height;
     s.bitsPerPixel = c.monochrome ? 1 : 32;
     s.bottomUp = false;
-    s.pixels.assign(static_cast<std::size_t>(pixels), 0u);
+    // Value-initialised, which compiles to one memset; assign() here became a plain loop that
+    // cost as much as decoding a 32 bpp picture.
+    s.pixels = std::vector<std::uint32_t>(static_cast<std::size_t>(pixels));
     if (c.encoding == Encoding::kIndexed) {
         // Indices past the table are black; a monochrome result keeps the index itself.
         c.indexColours.resize(std::size_t{1} << c.bitCount);
