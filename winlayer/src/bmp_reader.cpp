@@ -186,18 +186,22 @@ bool ReadColorTable(Context& c) {
 constexpr std::uint64_t kBandBytes = 64 * 1024;
 
 // A source clipped to the file's end, which moves in to wherever a read first comes back short:
-// a file that shrinks while it is read, or stops reading, reads as a file that ended there.
+// a file that shrinks while it is read reads as a file that ended there. After a failed read
+// nothing more is read, and the load is refused once the pixel stage is done.
 class ClippedSource {
   public:
     explicit ClippedSource(ByteSource& source) : source_(source), end_(source.Size()) {}
+    bool Failed() const { return failed_; }
     std::uint64_t BytesFrom(std::uint64_t offset) const {
         return offset < end_ ? end_ - offset : 0;
     }
     std::size_t Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(count, BytesFrom(offset)));
-        if (want == 0) return 0;
-        const std::size_t got = std::min(source_.ReadAt(offset, buffer, want), want);
+        if (want == 0 || failed_) return 0;
+        std::size_t got = 0;
+        failed_ = !source_.ReadAt(offset, buffer, want, &got);
+        got = failed_ ? 0 : std::min(got, want);
         if (got < want) end_ = offset + got;
         return got;
     }
@@ -205,6 +209,7 @@ class ClippedSource {
   private:
     ByteSource& source_;
     std::uint64_t end_;
+    bool failed_ = false;
 };
 
 // Run-length data is read whole: it is usually far smaller than the picture it codes, and a
@@ -284,12 +289,13 @@ std::optional<Surface> DecodeBmp(ByteSource& source, std::string* reason) {
     const std::size_t got = clipped.Read(0, head.data(), head.size());
     bmp::Context context(bmp::ByteView(head.data(), got));
     Surface surface;
-    const bool ok = bmp::ReadHeaders(context) && bmp::StartPixels(context, surface);
+    bool ok = !clipped.Failed() && bmp::ReadHeaders(context) && bmp::StartPixels(context, surface);
     if (ok && bmp::IsRunLength(context)) {
         bmp::ReadRle(context, clipped, surface);
     } else if (ok) {
         bmp::ReadRows(context, clipped, surface);
     }
+    if (clipped.Failed()) ok = bmp::Refuse(context, "the file could not be read");
     return bmp::Result(context, ok, surface, reason);
 }
 

@@ -89,16 +89,18 @@ class RegularFile final : public ByteSource {
     std::uint64_t Size() const override { return size_; }
     // pread: each piece names its own offset, so a gap before the pixels is skipped unread and
     // pixels that overlap the headers are simply read again.
-    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) override {
-        std::size_t filled = 0;
-        while (filled < count) {
-            const ssize_t got = ::pread(file_.get(), buffer + filled, count - filled,
-                                        static_cast<off_t>(offset + filled));
+    bool ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count,
+                std::size_t* filled) override {
+        *filled = 0;
+        while (*filled < count) {
+            const ssize_t got = ::pread(file_.get(), buffer + *filled, count - *filled,
+                                        static_cast<off_t>(offset + *filled));
             if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;  // the file shrank meanwhile, or failed: what there is
-            filled += static_cast<std::size_t>(got);
+            if (got < 0) return false;
+            if (got == 0) break;  // the file shrank meanwhile: decode what there is
+            *filled += static_cast<std::size_t>(got);
         }
-        return filled;
+        return true;
     }
 
   private:
