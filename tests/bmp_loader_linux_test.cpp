@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "host/canvas.h"
 #include "platform/win32.h"
 
 namespace {
@@ -106,6 +108,94 @@ TEST_F(LoadImagePath, OnlyAFileBitmapAtItsOwnSizeIsLoaded) {
     HANDLE picture = Load(path);
     EXPECT_NE(picture, nullptr) << "the plain call loads it";
     DeleteObject(picture);
+}
+
+// A picture the loader reads in several bands of rows, which are about 64 KiB each: the row
+// sizes below do not divide that, so band and 64 KiB boundaries fall inside rows. The pixels
+// start after a gap of bytes that must not be read as pixels, and the file ends inside a row.
+struct BandedFile {
+    const char* what;
+    int bitCount;  // 8 (a table whose index 0 is not black) or 24
+    int width;
+    int height;            // negative: top-down
+    std::size_t cutInRow;  // the file ends this many bytes into the row at 3/4 of the picture
+};
+
+std::vector<std::uint8_t> MakeBandedFile(const BandedFile& f, std::size_t* dataOffset) {
+    const std::size_t rows = static_cast<std::size_t>(f.height < 0 ? -f.height : f.height);
+    const std::size_t stride = (static_cast<std::size_t>(f.width) * f.bitCount + 31) / 32 * 4;
+    const std::size_t table = f.bitCount == 8 ? 256 * 4 : 0, gap = 777;
+    *dataOffset = 14 + 40 + table + gap;
+    std::vector<std::uint8_t> file(*dataOffset + rows * stride, 0xee);
+    auto put32 = [&file](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(10, static_cast<std::uint32_t>(*dataOffset));
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(f.width));
+    put32(22, static_cast<std::uint32_t>(f.height));
+    put32(26, 1u | static_cast<std::uint32_t>(f.bitCount) << 16);  // planes, bit count
+    for (std::size_t at = 30; at < 54; at += 4) put32(at, 0);      // BI_RGB, sizes, counts
+    for (std::uint32_t i = 0; i * 4 < table; ++i) put32(54 + i * 4, 0x405060u + i * 0x010203u);
+    for (std::size_t i = *dataOffset; i < file.size(); ++i) {
+        file[i] =
+            static_cast<std::uint8_t>((i - *dataOffset) * 7 + (i - *dataOffset) / stride * 13);
+    }
+    file.resize(*dataOffset + rows * 3 / 4 * stride + f.cutInRow);
+    return file;
+}
+
+// What the Windows loader makes of the file, byte by byte: bytes past its end read as zeros, so
+// the cut row's tail and the rows after it are index 0's colour (8 bpp) or black (24 bpp).
+std::uint32_t ExpectedPixel(const BandedFile& f, const std::vector<std::uint8_t>& file,
+                            std::size_t dataOffset, int x, int y) {
+    const int rows = f.height < 0 ? -f.height : f.height;
+    const std::size_t stride = (static_cast<std::size_t>(f.width) * f.bitCount + 31) / 32 * 4;
+    const std::size_t row = static_cast<std::size_t>(f.height < 0 ? y : rows - 1 - y);
+    const std::size_t at = dataOffset + row * stride + static_cast<std::size_t>(x) * f.bitCount / 8;
+    auto byte = [&file](std::size_t i) -> std::uint32_t { return i < file.size() ? file[i] : 0; };
+    if (f.bitCount == 8)
+        return (0x405060u + byte(at) * 0x010203u) & 0xffffffu;  // reserved byte dropped
+    return byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16;
+}
+
+TEST_F(LoadImagePath, AFileReadInBandsDecodesAsItsBytesSay) {
+    const BandedFile files[] = {
+        {"8 bpp, bottom-up, cut mid-row", 8, 1001, 300, 333},
+        {"24 bpp, top-down, cut mid-pixel", 24, 999, -120, 3 * 500 + 1},
+    };
+    for (const BandedFile& f : files) {
+        std::size_t dataOffset = 0;
+        const std::vector<std::uint8_t> bytes = MakeBandedFile(f, &dataOffset);
+        const std::string path = dir_.string() + "/banded.bmp";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        HBITMAP bitmap = static_cast<HBITMAP>(Load(Wide(path)));
+        ASSERT_NE(bitmap, nullptr) << f.what;
+        const int height = f.height < 0 ? -f.height : f.height;
+        auto canvas = Canvas::Create(f.width, height);
+        ASSERT_NE(canvas, nullptr);
+        canvas->Fill(0x5a5a5a5au);  // a pixel the blit leaves alone shows
+        HDC source = CreateCompatibleDC(canvas->dc());
+        HGDIOBJ old = SelectObject(source, bitmap);
+        EXPECT_TRUE(BitBlt(canvas->dc(), 0, 0, f.width, height, source, 0, 0, SRCCOPY));
+        SelectObject(source, old);
+        DeleteDC(source);
+        EXPECT_TRUE(DeleteObject(bitmap));
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < f.width; ++x) {
+                const std::uint32_t expected = ExpectedPixel(f, bytes, dataOffset, x, y);
+                if (canvas->Pixel(x, y) == expected || ++wrong > 3) continue;
+                ADD_FAILURE() << f.what << ": pixel (" << x << ", " << y << ") is " << std::hex
+                              << canvas->Pixel(x, y) << ", expected " << expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << f.what << ": pixels that differ";
+    }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
-// DecodeBmp's header stages: file header, info header, colour table. Each stage reads only what
-// it has checked is there and refuses with a reason; the pixel stage is in bmp_reader_pixels.cpp.
+// DecodeBmp's header stages (file header, info header, colour table) and its two public faces:
+// bytes in memory, and a file read in pieces. Each stage reads only what it has checked is there
+// and refuses with a reason; the pixel stage is in bmp_reader_pixels.cpp.
 #include "bmp_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <limits>
+#include <vector>
 
 #include "bmp_reader_internal.h"
 
@@ -176,7 +180,80 @@ bool ReadColorTable(Context& c) {
     return true;
 }
 
+// Uncompressed rows are read in bands of whole rows of about this many bytes (at least one row):
+// few reads for a large picture, and a buffer that is small beside the picture and stays in
+// cache while its rows are decoded.
+constexpr std::uint64_t kBandBytes = 64 * 1024;
+
+// A source clipped to the file's end, which moves in to wherever a read first comes back short:
+// a file that shrinks while it is read reads as a file that ended there. After a failed read
+// nothing more is read, and the load is refused once the pixel stage is done.
+class ClippedSource {
+  public:
+    explicit ClippedSource(ByteSource& source) : source_(source), end_(source.Size()) {}
+    bool Failed() const { return failed_; }
+    std::uint64_t BytesFrom(std::uint64_t offset) const {
+        return offset < end_ ? end_ - offset : 0;
+    }
+    std::size_t Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(count, BytesFrom(offset)));
+        if (want == 0 || failed_) return 0;
+        std::size_t got = 0;
+        failed_ = !source_.ReadAt(offset, buffer, want, &got);
+        got = failed_ ? 0 : std::min(got, want);
+        if (got < want) end_ = offset + got;
+        return got;
+    }
+
+  private:
+    ByteSource& source_;
+    std::uint64_t end_;
+    bool failed_ = false;
+};
+
+// Run-length data is read whole: it is usually far smaller than the picture it codes, and a
+// row's codes have no fixed place in the file to read them from.
+void ReadRle(const Context& c, ClippedSource& source, Surface& s) {
+    const std::uint64_t left = std::min<std::uint64_t>(source.BytesFrom(c.dataOffset),
+                                                       std::numeric_limits<std::size_t>::max());
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(left));
+    data.resize(source.Read(c.dataOffset, data.data(), data.size()));
+    DecodeRle(c, ByteView(data.data(), data.size(), c.dataOffset), s);
+}
+
+// Uncompressed rows, a band at a time through one buffer. The buffer holds a whole band or, when
+// the file has less from the first row on, all of that; either way each band's window holds
+// every byte of its rows that the file has, which is what DecodeRows needs of it.
+void ReadRows(const Context& c, ClippedSource& source, Surface& s) {
+    const std::uint64_t stride = RowStride(c);
+    const std::uint64_t bandRows = std::max<std::uint64_t>(1, kBandBytes / stride);
+    std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(std::min(bandRows * stride, source.BytesFrom(c.dataOffset))));
+    for (std::int32_t first = 0; first < c.height;) {
+        const auto end = static_cast<std::int32_t>(
+            std::min<std::uint64_t>(c.height, static_cast<std::uint64_t>(first) + bandRows));
+        const std::uint64_t offset = c.dataOffset + static_cast<std::uint64_t>(first) * stride;
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(
+            buffer.size(), static_cast<std::uint64_t>(end - first) * stride));
+        const std::size_t got = source.Read(offset, buffer.data(), want);
+        DecodeRows(c, ByteView(buffer.data(), got, offset), first, end, s);
+        first = end;
+    }
+}
+
+std::optional<Surface> Result(const Context& c, bool ok, Surface& s, std::string* reason) {
+    if (reason != nullptr) *reason = ok ? std::string() : c.reason;
+    if (!ok) return std::nullopt;
+    return std::move(s);
+}
+
 }  // namespace
+
+static_assert(kHeadBytes == kFileHeaderSize + kV5HeaderSize + 256 * 4,
+              "the head holds the widest header and the widest colour table");
+
+bool ReadHeaders(Context& c) { return ReadFileHeader(c) && ReadInfoHeader(c) && ReadColorTable(c); }
 
 bool CheckedProduct(std::uint64_t a, std::uint64_t b, std::uint64_t limit, std::uint64_t* out) {
     if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return false;
@@ -196,14 +273,30 @@ bool Refuse(Context& context, const char* reason) {
 std::optional<Surface> DecodeBmp(const std::uint8_t* data, std::size_t size, std::string* reason) {
     bmp::Context context(bmp::ByteView(data, data != nullptr ? size : 0));
     Surface surface;
-    const bool ok = bmp::ReadFileHeader(context) && bmp::ReadInfoHeader(context) &&
-                    bmp::ReadColorTable(context) && bmp::DecodePixels(context, surface);
-    if (!ok) {
-        if (reason != nullptr) *reason = context.reason;
-        return std::nullopt;
+    const bool ok = bmp::ReadHeaders(context) && bmp::StartPixels(context, surface);
+    if (ok && bmp::IsRunLength(context)) {
+        bmp::DecodeRle(context, context.bytes, surface);
+    } else if (ok) {
+        bmp::DecodeRows(context, context.bytes, 0, context.height, surface);
     }
-    if (reason != nullptr) reason->clear();
-    return surface;
+    return bmp::Result(context, ok, surface, reason);
+}
+
+std::optional<Surface> DecodeBmp(ByteSource& source, std::string* reason) {
+    bmp::ClippedSource clipped(source);
+    // On the stack: the head is small, and a paint's heap should hold nothing of the file.
+    std::array<std::uint8_t, bmp::kHeadBytes> head;
+    const std::size_t got = clipped.Read(0, head.data(), head.size());
+    bmp::Context context(bmp::ByteView(head.data(), got));
+    Surface surface;
+    bool ok = !clipped.Failed() && bmp::ReadHeaders(context) && bmp::StartPixels(context, surface);
+    if (ok && bmp::IsRunLength(context)) {
+        bmp::ReadRle(context, clipped, surface);
+    } else if (ok) {
+        bmp::ReadRows(context, clipped, surface);
+    }
+    if (clipped.Failed()) ok = bmp::Refuse(context, "the file could not be read");
+    return bmp::Result(context, ok, surface, reason);
 }
 
 }  // namespace winlayer

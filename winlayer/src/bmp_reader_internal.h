@@ -24,19 +24,26 @@ constexpr std::int64_t kMaxSide = 32767;
 // reader computes from header fields goes through here.
 bool CheckedProduct(std::uint64_t a, std::uint64_t b, std::uint64_t limit, std::uint64_t* out);
 
-// Reads little-endian fields at absolute offsets. Every read names its bounds: Has() before a
-// read whose absence refuses the file, ByteOr0() where absent bytes read as 0 as the Windows
-// loader reads a file that ends early.
+// Reads little-endian fields at absolute file offsets from a window of the file: `size` bytes
+// whose first is at file offset `base` (0 for the whole file or its head). Every read names its
+// bounds: Has() before a read whose absence refuses the file, ByteOr0() where absent bytes read
+// as 0 as the Windows loader reads a file that ends early. A window holds every byte of the file
+// that its reader asks for, up to the file's end, so a byte past the window is past the file.
+// Offsets below `base` are a bug of the caller; they wrap to "absent", never out of bounds.
 class ByteView {
   public:
-    ByteView(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::size_t size() const { return size_; }
+    ByteView(const std::uint8_t* data, std::size_t size, std::uint64_t base = 0)
+        : data_(data), size_(size), base_(base) {}
     bool Has(std::uint64_t offset, std::uint64_t count) const {
-        return offset <= size_ && count <= size_ - offset;
+        const std::uint64_t at = offset - base_;
+        return offset >= base_ && at <= size_ && count <= size_ - at;
     }
-    std::uint8_t ByteOr0(std::uint64_t offset) const { return offset < size_ ? data_[offset] : 0; }
+    std::uint8_t ByteOr0(std::uint64_t offset) const {
+        const std::uint64_t at = offset - base_;
+        return offset >= base_ && at < size_ ? data_[at] : 0;
+    }
     // The bytes at `offset`; callers check Has(offset, count) for all they read through it.
-    const std::uint8_t* At(std::uint64_t offset) const { return data_ + offset; }
+    const std::uint8_t* At(std::uint64_t offset) const { return data_ + (offset - base_); }
     // Callers check Has(offset, 2 or 4) first; past the end these still read zeros.
     std::uint16_t U16(std::uint64_t offset) const {
         return static_cast<std::uint16_t>(ByteOr0(offset) | ByteOr0(offset + 1) << 8);
@@ -49,6 +56,7 @@ class ByteView {
   private:
     const std::uint8_t* data_;
     std::size_t size_;
+    std::uint64_t base_;
 };
 
 enum class Encoding { kIndexed, kRle8, kRle4, kRgb24, kCopy32, kBitfields };
@@ -62,7 +70,7 @@ struct Channel {
 
 struct Context {
     explicit Context(ByteView view) : bytes(view) {}
-    ByteView bytes;
+    ByteView bytes;      // what the header stages read: the whole file, or its first kHeadBytes
     std::string reason;  // why the file is refused, once a stage refuses it
 
     // File header.
@@ -82,12 +90,29 @@ struct Context {
     std::vector<std::uint32_t> palette;  // 0x00RRGGBB
     bool monochrome = false;
     std::uint64_t dataOffset = 0;
+    // Made by StartPixels for indexed rows: the colour of every index the bit count can name.
+    std::vector<std::uint32_t> indexColours;
 };
 
 bool Refuse(Context& context, const char* reason);
 
-// The pixel stage: fills a surface of the context's size (rows top first) or refuses.
-bool DecodePixels(Context& context, Surface& surface);
+// The header stages: file header, info header and colour table, read from `context.bytes`.
+// None reads past kHeadBytes (the widest table, 256 RGBQUADs, after the widest header), so the
+// head of a file serves them exactly as the whole file does.
+bool ReadHeaders(Context& context);
+constexpr std::size_t kHeadBytes = 14 + 124 + 256 * 4;
+
+// The pixel stage, in steps so that the bytes may arrive in pieces. StartPixels makes the
+// surface (all black, rows top first) or refuses; then either DecodeRle once, with a window from
+// dataOffset to the file's end, or DecodeRows for each band of uncompressed rows, with a window
+// holding every byte of rows [first, end) that the file has (a row's bytes start at
+// dataOffset + row * RowStride, rows counted as the file stores them).
+bool StartPixels(Context& context, Surface& surface);
+bool IsRunLength(const Context& context);
+std::uint64_t RowStride(const Context& context);
+void DecodeRows(const Context& context, const ByteView& window, std::int32_t first,
+                std::int32_t end, Surface& surface);
+void DecodeRle(const Context& context, const ByteView& window, Surface& surface);
 
 }  // namespace bmp
 }  // namespace winlayer

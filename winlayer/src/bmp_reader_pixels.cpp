@@ -1,6 +1,9 @@
-// DecodeBmp's pixel stage: uncompressed rows of every supported depth, and RLE4/RLE8.
-// Pixels start black (0x00000000): that is what RLE holes become, as in the Windows loader.
+// The reader's pixel stage: uncompressed rows of every supported depth, and RLE4/RLE8, from a
+// window of the file's bytes (the whole file for DecodeBmp, one band of rows at a time for a file
+// read in pieces). Pixels start black (0x00000000): that is what RLE holes become, as in the
+// Windows loader.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "bmp_reader_internal.h"
@@ -25,8 +28,8 @@ std::uint32_t Expand(const Channel& channel, std::uint32_t pixel) {
     return up | (up >> channel.bits);
 }
 
-std::uint32_t ReadPixel(const Context& c, std::uint64_t rowStart, std::int32_t x) {
-    const ByteView& b = c.bytes;
+std::uint32_t ReadPixel(const Context& c, const ByteView& b, std::uint64_t rowStart,
+                        std::int32_t x) {
     switch (c.encoding) {
         case Encoding::kIndexed: {
             const std::uint64_t bit = static_cast<std::uint64_t>(x) * c.bitCount;
@@ -55,14 +58,6 @@ std::uint32_t ReadPixel(const Context& c, std::uint64_t rowStart, std::int32_t x
     return 0;
 }
 
-// Every colour an index of `bitCount` bits can name, indices past the table black; the index
-// itself for a monochrome result.
-std::vector<std::uint32_t> IndexColours(const Context& c) {
-    std::vector<std::uint32_t> colours(std::size_t{1} << c.bitCount);
-    for (std::uint32_t i = 0; i < colours.size(); ++i) colours[i] = c.monochrome ? i : Lookup(c, i);
-    return colours;
-}
-
 // Both targets are little-endian, so the file's words load, and pixels store, as they lie.
 std::uint32_t LoadLittleEndian32(const std::uint8_t* in) {
     std::uint32_t word;
@@ -80,9 +75,9 @@ void StoreLittleEndian64(std::uint32_t* out, std::uint64_t twoPixels) {
 
 // One row that lies wholly inside the file, read straight from its bytes: the common case, kept
 // to plain loops the compiler can make fast.
-void DecodeWholeRow(const Context& c, const std::vector<std::uint32_t>& colours,
-                    const std::uint8_t* in, std::uint32_t* __restrict out) {
+void DecodeWholeRow(const Context& c, const std::uint8_t* in, std::uint32_t* __restrict out) {
     const std::int32_t width = c.width;
+    const std::vector<std::uint32_t>& colours = c.indexColours;
     switch (c.encoding) {
         case Encoding::kRgb24: {
             // Four pixels from twelve bytes at a time, stored two to a 64-bit word: the format's
@@ -140,26 +135,6 @@ void DecodeWholeRow(const Context& c, const std::vector<std::uint32_t>& colours,
     }
 }
 
-void DecodeRows(const Context& c, Surface& s) {
-    // Rows are padded to whole DWORDs; width and bit count are bounded, so no overflow here.
-    const std::uint64_t rowBits = static_cast<std::uint64_t>(c.width) * c.bitCount;
-    const std::uint64_t stride = (rowBits + 31) / 32 * 4;
-    const std::uint64_t used = (rowBits + 7) / 8;
-    const std::vector<std::uint32_t> colours =
-        c.encoding == Encoding::kIndexed ? IndexColours(c) : std::vector<std::uint32_t>();
-    for (std::int32_t row = 0; row < c.height; ++row) {
-        // Rows in the file run bottom row first unless the height was negative.
-        std::uint32_t* out = s.Row(c.topDown ? row : c.height - 1 - row);
-        const std::uint64_t rowStart = c.dataOffset + static_cast<std::uint64_t>(row) * stride;
-        if (c.bytes.Has(rowStart, used)) {
-            DecodeWholeRow(c, colours, c.bytes.At(rowStart), out);
-            continue;
-        }
-        // Past the end of the file every byte reads as 0: index 0's colour, not black.
-        for (std::int32_t x = 0; x < c.width; ++x) out[x] = ReadPixel(c, rowStart, x);
-    }
-}
-
 // Run-length data: a cursor walks the bitmap from the bottom-left corner; anything it skips or
 // never reaches stays black, runs beyond a row's end are dropped, and malformed or missing data
 // simply ends the picture.
@@ -188,8 +163,27 @@ class RleCursor {
     std::int64_t row_ = 0;  // counted from the bottom
 };
 
-void DecodeRle(const Context& c, Surface& s) {
-    const ByteView& b = c.bytes;
+}  // namespace
+
+void DecodeRows(const Context& c, const ByteView& window, std::int32_t first, std::int32_t end,
+                Surface& s) {
+    assert(0 <= first && first <= end && end <= c.height);
+    const std::uint64_t used = (static_cast<std::uint64_t>(c.width) * c.bitCount + 7) / 8;
+    const std::uint64_t stride = RowStride(c);
+    for (std::int32_t row = first; row < end; ++row) {
+        // Rows in the file run bottom row first unless the height was negative.
+        std::uint32_t* out = s.Row(c.topDown ? row : c.height - 1 - row);
+        const std::uint64_t rowStart = c.dataOffset + static_cast<std::uint64_t>(row) * stride;
+        if (window.Has(rowStart, used)) {
+            DecodeWholeRow(c, window.At(rowStart), out);
+            continue;
+        }
+        // Past the end of the file every byte reads as 0: index 0's colour, not black.
+        for (std::int32_t x = 0; x < c.width; ++x) out[x] = ReadPixel(c, window, rowStart, x);
+    }
+}
+
+void DecodeRle(const Context& c, const ByteView& b, Surface& s) {
     const bool four = c.encoding == Encoding::kRle4;
     RleCursor cursor(c, s);
     std::uint64_t at = c.dataOffset;
@@ -220,9 +214,16 @@ void DecodeRle(const Context& c, Surface& s) {
     }
 }
 
-}  // namespace
+std::uint64_t RowStride(const Context& c) {
+    // Rows are padded to whole DWORDs; width and bit count are bounded, so no overflow here.
+    return (static_cast<std::uint64_t>(c.width) * c.bitCount + 31) / 32 * 4;
+}
 
-bool DecodePixels(Context& c, Surface& s) {
+bool IsRunLength(const Context& c) {
+    return c.encoding == Encoding::kRle8 || c.encoding == Encoding::kRle4;
+}
+
+bool StartPixels(Context& c, Surface& s) {
     std::uint64_t pixels = 0;
     if (!CheckedProduct(static_cast<std::uint64_t>(c.width), static_cast<std::uint64_t>(c.height),
                         kMaxPixels, &pixels)) {
@@ -232,11 +233,15 @@ bool DecodePixels(Context& c, Surface& s) {
     s.height = c.height;
     s.bitsPerPixel = c.monochrome ? 1 : 32;
     s.bottomUp = false;
-    s.pixels.assign(static_cast<std::size_t>(pixels), 0u);
-    if (c.encoding == Encoding::kRle8 || c.encoding == Encoding::kRle4) {
-        DecodeRle(c, s);
-    } else {
-        DecodeRows(c, s);
+    // Value-initialised, which compiles to one memset; assign() here became a plain loop that
+    // cost as much as decoding a 32 bpp picture.
+    s.pixels = std::vector<std::uint32_t>(static_cast<std::size_t>(pixels));
+    if (c.encoding == Encoding::kIndexed) {
+        // Indices past the table are black; a monochrome result keeps the index itself.
+        c.indexColours.resize(std::size_t{1} << c.bitCount);
+        for (std::uint32_t i = 0; i < c.indexColours.size(); ++i) {
+            c.indexColours[i] = c.monochrome ? i : Lookup(c, i);
+        }
     }
     return true;
 }
