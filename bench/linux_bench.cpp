@@ -91,18 +91,9 @@ bool ReportPeakMemory(const PluginLibrary& library, const bench::Scene& scene,
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    std::unique_ptr<PluginLibrary> library =
-        PluginLibrary::Load(PluginLibrary::DefaultPath(), &error);
-    if (!library) {
-        std::fprintf(stderr, "cannot load the plug-in: %s\n", error.c_str());
-        return 1;
-    }
-    const std::vector<bench::Picture> pictures = bench::MakePictures(&error);
-    if (pictures.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<PluginLibrary> library;
+    std::vector<bench::Picture> pictures;
+    if (!bench::StartBenchmark(&library, &pictures)) return 1;
     WlSetDeviceResolution(kDpi);
     std::vector<std::vector<std::uint8_t>> files(pictures.size());
     for (std::size_t i = 0; i < pictures.size(); ++i) {

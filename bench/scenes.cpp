@@ -133,4 +133,19 @@ bool ScenePainter::Paint() {
     return library_->paint(object_, settings_.head(), canvas_->dc()) == 1;
 }
 
+bool StartBenchmark(std::unique_ptr<PluginLibrary>* library, std::vector<Picture>* pictures) {
+    std::string error;
+    *library = PluginLibrary::Load(PluginLibrary::DefaultPath(), &error);
+    if (!*library) {
+        std::fprintf(stderr, "cannot load the plug-in: %s\n", error.c_str());
+        return false;
+    }
+    *pictures = MakePictures(&error);
+    if (pictures->empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace bench

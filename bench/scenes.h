@@ -39,6 +39,10 @@ const std::vector<Scene>& Scenes();
 const Picture* FindPicture(const std::vector<Picture>& pictures, const char* name);
 void RemovePictures(const std::vector<Picture>& pictures);
 
+// What both benchmark programs start with: the plug-in loaded from beside the program and the
+// pictures written. False, with the reason printed, when either cannot be had.
+bool StartBenchmark(std::unique_ptr<PluginLibrary>* library, std::vector<Picture>* pictures);
+
 // How many copies the plug-in makes for a scene on the default sheet of the benchmark's canvas at
 // `dpi`: 1 for a single picture, 0 without one. Worked out from the plug-in's drawing rules
 // (sheet 10..289 x 10..404 on a 300 x 424 canvas), so the table can say what each scene does.

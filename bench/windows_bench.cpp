@@ -43,22 +43,14 @@ int CanvasDpi() {
 }  // namespace
 
 int main() {
-    std::string error;
-    std::unique_ptr<PluginLibrary> library =
-        PluginLibrary::Load(PluginLibrary::DefaultPath(), &error);
-    if (!library) {
-        std::fprintf(stderr, "cannot load the plug-in: %s\n", error.c_str());
-        return 1;
-    }
-    const std::vector<bench::Picture> pictures = bench::MakePictures(&error);
-    if (pictures.empty()) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
+    std::unique_ptr<PluginLibrary> library;
+    std::vector<bench::Picture> pictures;
+    if (!bench::StartBenchmark(&library, &pictures)) return 1;
     const int dpi = CanvasDpi();
     int status = 0;
     for (const bench::Scene& scene : bench::Scenes()) {
         const bench::Picture* picture = bench::FindPicture(pictures, scene.picture);
+        std::string error;
         std::unique_ptr<bench::ScenePainter> painter =
             bench::ScenePainter::Create(*library, scene, picture, &error);
         if (!painter || !painter->Paint()) {
