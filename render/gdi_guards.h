@@ -6,7 +6,7 @@
 
 template <typename Handle, typename Release>
 class OwnedHandle {
-public:
+  public:
     explicit OwnedHandle(Handle handle) : handle_(handle) {}
     OwnedHandle(const OwnedHandle&) = delete;
     OwnedHandle& operator=(const OwnedHandle&) = delete;
@@ -16,7 +16,7 @@ public:
     Handle get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -33,12 +33,12 @@ using MemoryDC = OwnedHandle<HDC, DeleteMemoryDC>;
 
 // Leaves the device context without a clip region.
 class ClipRemover {
-public:
+  public:
     explicit ClipRemover(HDC dc) : dc_(dc) {}
     ClipRemover(const ClipRemover&) = delete;
     ClipRemover& operator=(const ClipRemover&) = delete;
     ~ClipRemover() { SelectClipRgn(dc_, nullptr); }
 
-private:
+  private:
     HDC dc_;
 };
