@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 
-packages=(cmake g++ make clang libclang-rt-14-dev googletest libbenchmark-dev libstb-dev locales-all
+packages=(cmake g++ make clang clang-format libclang-rt-14-dev googletest libbenchmark-dev libstb-dev locales-all
           g++-mingw-w64-i686 wine wine32 binutils-mingw-w64-i686 python3)
 missing=()
 for package in "${packages[@]}"; do
@@ -68,6 +68,7 @@ run() {
   echo "== $1"; shift
   "$@" || status=1
 }
+run "format check" sh -c 'git ls-files "*.cpp" "*.h" | xargs clang-format --dry-run --Werror'
 run "native tests" ctest --test-dir "$root/build/linux" --output-on-failure -j "$jobs"
 run "sanitizer tests" ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs"
 run "Windows tests under Wine" ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs"
