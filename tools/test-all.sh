@@ -68,7 +68,13 @@ run() {
   echo "== $1"; shift
   "$@" || status=1
 }
-run "format check" sh -c 'git ls-files "*.cpp" "*.h" | xargs clang-format --dry-run --Werror'
+format_check() {
+  local files
+  files=$(git -C "$root" ls-files '*.cpp' '*.h' 2>/dev/null) ||
+    files=$(cd "$root" && find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+  (cd "$root" && printf '%s\n' $files | xargs clang-format --dry-run --Werror)
+}
+run "format check" format_check
 run "native tests" ctest --test-dir "$root/build/linux" --output-on-failure -j "$jobs"
 run "sanitizer tests" ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs"
 run "Windows tests under Wine" ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs"
