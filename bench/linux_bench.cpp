@@ -3,6 +3,7 @@
 // the heap bytes one paint holds at its peak ("memory" lines, read by run.sh).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -35,6 +36,16 @@ void RegisterPaint(const PluginLibrary& library, const bench::Scene& scene,
         ->Unit(benchmark::kMillisecond);
 }
 
+// The reader and the copy each take well under a millisecond on data that fits in the cache, so
+// a neighbour on a shared core easily doubles one run: both are timed in several runs and
+// reported by the fastest ("_min"; run.sh computes MB/s from its time and file_bytes).
+void FastestOfRepetitions(benchmark::internal::Benchmark* b) {
+    b->Repetitions(9)->ReportAggregatesOnly(true)->ComputeStatistics(
+        "min", [](const std::vector<double>& runs) {
+            return *std::min_element(runs.begin(), runs.end());
+        });
+}
+
 void RegisterReader(const bench::Picture& picture, const std::vector<std::uint8_t>& bytes) {
     benchmark::RegisterBenchmark(
         (std::string("reader/") + picture.name).c_str(),
@@ -50,8 +61,10 @@ void RegisterReader(const bench::Picture& picture, const std::vector<std::uint8_
                 benchmark::DoNotOptimize(surface->pixels.data());
             }
             state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+            state.counters["file_bytes"] = static_cast<double>(bytes.size());
         })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->Apply(FastestOfRepetitions);
     benchmark::RegisterBenchmark(
         (std::string("memcpy/") + picture.name).c_str(),
         [&bytes](benchmark::State& state) {
@@ -61,8 +74,10 @@ void RegisterReader(const bench::Picture& picture, const std::vector<std::uint8_
                 benchmark::ClobberMemory();
             }
             state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+            state.counters["file_bytes"] = static_cast<double>(bytes.size());
         })
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->Apply(FastestOfRepetitions);
 }
 
 // Heap bytes live at the peak of one paint, counted from before the host made its canvas: the

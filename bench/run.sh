@@ -31,9 +31,10 @@ wine wineboot.exe </dev/null >/dev/null 2>&1 || true
 wine "$root/build/bench-windows/bin/paint_bench.exe" | tr -d '\r' | tee "$out/windows.tsv" >&2
 
 python3 - "$out" <<'PY'
-import json, sys
+import json, re, sys
 out = sys.argv[1]
-linux = {b["name"]: b for b in json.load(open(f"{out}/linux.json"))["benchmarks"]}
+linux = {re.sub(r"/repeats:\d+", "", b["name"]): b
+         for b in json.load(open(f"{out}/linux.json"))["benchmarks"]}
 windows_paint, windows_reader = {}, {}
 for line in open(f"{out}/windows.tsv"):
     f = line.rstrip("\n").split("\t")
@@ -62,8 +63,10 @@ print("| picture | Linux reader MB/s | Linux memcpy MB/s | reader/memcpy time | 
       "Wine LoadImageW MB/s | Wine memcpy MB/s |")
 print("|---|---:|---:|---:|---:|---:|")
 for name, (wload, wcopy) in windows_reader.items():
-    r, m = linux.get(f"reader/{name}"), linux.get(f"memcpy/{name}")
-    rate = lambda b: b["bytes_per_second"] / 1e6 if b and "bytes_per_second" in b else None
+    # The fastest of several runs: MB of file per second from its time (its counters are minima
+    # too, so its bytes_per_second would be the slowest run's).
+    r, m = linux.get(f"reader/{name}_min"), linux.get(f"memcpy/{name}_min")
+    rate = lambda b: b["file_bytes"] / (ms(b) * 1e3) if b and b.get("file_bytes") else None
     lr, lm = rate(r), rate(m)
     cells = [f"{lr:.0f}" if lr else "n/a", f"{lm:.0f}" if lm else "n/a",
              f"{lm / lr:.1f}x" if lr and lm else "n/a"]

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to DecodeBmp. Beyond the sanitizers' checks, a decoded picture must keep
-// the reader's promises: within the size limit, one pixel per position, monochrome values 0 or 1.
+// the reader's promises: within the size limit, one pixel per position, monochrome values 0 or 1,
+// and the same pixels from the portable row loop as from the fastest kernel this CPU has.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -28,5 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (surface->bitsPerPixel != 32) {
         std::abort();
     }
+    winlayer::bmp::AllowRgb24KernelsUpTo(winlayer::bmp::Rgb24Kernel::kPortable);
+    const auto portable = winlayer::DecodeBmp(data, size, &reason);
+    winlayer::bmp::AllowRgb24KernelsUpTo(winlayer::bmp::Rgb24Kernel::kAvx2);
+    if (!portable || portable->pixels != surface->pixels) std::abort();
     return 0;
 }

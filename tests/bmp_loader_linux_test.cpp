@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "host/canvas.h"
 #include "platform/win32.h"
+#include "winlayer/testing.h"
 
 namespace {
 
@@ -161,40 +163,71 @@ std::uint32_t ExpectedPixel(const BandedFile& f, const std::vector<std::uint8_t>
     return byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16;
 }
 
+// Loads the file through LoadImageW and compares every pixel with what its bytes say.
+void ExpectDecodesAsItsBytesSay(const std::string& dir, const BandedFile& f,
+                                const std::string& kernel) {
+    std::size_t dataOffset = 0;
+    const std::vector<std::uint8_t> bytes = MakeBandedFile(f, &dataOffset);
+    const std::string path = dir + "/banded.bmp";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const WString wide(path.begin(), path.end());
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        LoadImageW(nullptr, wide.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    ASSERT_NE(bitmap, nullptr) << f.what << kernel;
+    const int height = f.height < 0 ? -f.height : f.height;
+    auto canvas = Canvas::Create(f.width, height);
+    ASSERT_NE(canvas, nullptr);
+    canvas->Fill(0x5a5a5a5au);  // a pixel the blit leaves alone shows
+    HDC source = CreateCompatibleDC(canvas->dc());
+    HGDIOBJ old = SelectObject(source, bitmap);
+    EXPECT_TRUE(BitBlt(canvas->dc(), 0, 0, f.width, height, source, 0, 0, SRCCOPY));
+    SelectObject(source, old);
+    DeleteDC(source);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    int wrong = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < f.width; ++x) {
+            const std::uint32_t expected = ExpectedPixel(f, bytes, dataOffset, x, y);
+            if (canvas->Pixel(x, y) == expected || ++wrong > 3) continue;
+            ADD_FAILURE() << f.what << kernel << ": pixel (" << x << ", " << y << ") is "
+                          << std::hex << canvas->Pixel(x, y) << ", expected " << expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << f.what << kernel << ": pixels that differ";
+}
+
 TEST_F(LoadImagePath, AFileReadInBandsDecodesAsItsBytesSay) {
     const BandedFile files[] = {
         {"8 bpp, bottom-up, cut mid-row", 8, 1001, 300, 333},
         {"24 bpp, top-down, cut mid-pixel", 24, 999, -120, 3 * 500 + 1},
     };
-    for (const BandedFile& f : files) {
-        std::size_t dataOffset = 0;
-        const std::vector<std::uint8_t> bytes = MakeBandedFile(f, &dataOffset);
-        const std::string path = dir_.string() + "/banded.bmp";
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        HBITMAP bitmap = static_cast<HBITMAP>(Load(Wide(path)));
-        ASSERT_NE(bitmap, nullptr) << f.what;
-        const int height = f.height < 0 ? -f.height : f.height;
-        auto canvas = Canvas::Create(f.width, height);
-        ASSERT_NE(canvas, nullptr);
-        canvas->Fill(0x5a5a5a5au);  // a pixel the blit leaves alone shows
-        HDC source = CreateCompatibleDC(canvas->dc());
-        HGDIOBJ old = SelectObject(source, bitmap);
-        EXPECT_TRUE(BitBlt(canvas->dc(), 0, 0, f.width, height, source, 0, 0, SRCCOPY));
-        SelectObject(source, old);
-        DeleteDC(source);
-        EXPECT_TRUE(DeleteObject(bitmap));
-        int wrong = 0;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < f.width; ++x) {
-                const std::uint32_t expected = ExpectedPixel(f, bytes, dataOffset, x, y);
-                if (canvas->Pixel(x, y) == expected || ++wrong > 3) continue;
-                ADD_FAILURE() << f.what << ": pixel (" << x << ", " << y << ") is " << std::hex
-                              << canvas->Pixel(x, y) << ", expected " << expected;
-            }
+    for (const BandedFile& f : files) ExpectDecodesAsItsBytesSay(dir_.string(), f, "");
+}
+
+// 24 bpp rows have a portable loop and shuffle kernels that take 16 or 32 pixels a step; every
+// kernel this CPU runs must make the same pixels at every width's remainder, in rows that end
+// exactly at a 4-byte boundary and rows with padding, up to a file cut inside a row.
+TEST_F(LoadImagePath, EveryRowKernelMakesTheSamePixelsAtEveryWidth) {
+    struct RestoreFastest {
+        ~RestoreFastest() { WlAllowBmpRowKernels(2); }
+    } restore;
+    const char* const names[] = {"portable", "SSSE3", "AVX2"};
+    for (int kernel = 0; kernel <= 2; ++kernel) {
+        if (!WlAllowBmpRowKernels(kernel)) {
+            std::printf("[ note     ] this CPU has no %s kernel; it is not tested\n",
+                        names[kernel]);
+            continue;
         }
-        EXPECT_EQ(wrong, 0) << f.what << ": pixels that differ";
+        const std::string which = std::string(", ") + names[kernel] + " kernel";
+        for (int width : {1, 2, 3, 4, 5, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 100}) {
+            const std::string what = "24 bpp, " + std::to_string(width) + " wide";
+            const int height = width % 2 == 0 ? 9 : -9;  // both row orders
+            const BandedFile f = {what.c_str(), 24, width, height,
+                                  static_cast<std::size_t>(width) * 3 / 2};
+            ExpectDecodesAsItsBytesSay(dir_.string(), f, which);
+        }
     }
 }
 

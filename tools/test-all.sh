@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 
-packages=(cmake g++ make clang clang-format libclang-rt-14-dev googletest libbenchmark-dev libstb-dev locales-all
+packages=(cmake g++ make clang clang-format libclang-rt-14-dev googletest libbenchmark-dev libstb-dev locales-all valgrind
           g++-mingw-w64-i686 wine wine32 binutils-mingw-w64-i686 python3)
 missing=()
 for package in "${packages[@]}"; do

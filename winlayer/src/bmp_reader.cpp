@@ -243,7 +243,8 @@ void ReadRows(const Context& c, ClippedSource& source, Surface& s) {
 }
 
 std::optional<Surface> Result(const Context& c, bool ok, Surface& s, std::string* reason) {
-    if (reason != nullptr) *reason = ok ? std::string() : c.reason;
+    if (reason != nullptr && ok) reason->clear();
+    if (reason != nullptr && !ok) *reason = c.reason;
     if (!ok) return std::nullopt;
     return std::move(s);
 }

@@ -42,6 +42,11 @@ class ByteView {
         const std::uint64_t at = offset - base_;
         return offset >= base_ && at < size_ ? data_[at] : 0;
     }
+    // How many bytes the window holds from `offset` on.
+    std::uint64_t BytesFrom(std::uint64_t offset) const {
+        const std::uint64_t at = offset - base_;
+        return offset >= base_ && at <= size_ ? size_ - at : 0;
+    }
     // The bytes at `offset`; callers check Has(offset, count) for all they read through it.
     const std::uint8_t* At(std::uint64_t offset) const { return data_ + (offset - base_); }
     // Callers check Has(offset, 2 or 4) first; past the end these still read zeros.
@@ -60,6 +65,17 @@ class ByteView {
 };
 
 enum class Encoding { kIndexed, kRle8, kRle4, kRgb24, kCopy32, kBitfields };
+
+// 24 bpp rows: `rows` rows of `width` pixels of three bytes (blue, green, red) to 0x00RRGGBB
+// words, row r's bytes at in + r * inStride and its pixels at out + r * outStep, by the fastest
+// kernel this CPU runs among those allowed. StartPixels chooses it once per picture. Every kernel
+// makes the same words; tests allow fewer kernels to hold each against the others, and
+// AllowRgb24KernelsUpTo says whether the CPU runs the fastest one it names.
+using ExpandRgb24Rows = void (*)(const std::uint8_t* in, std::size_t inStride, std::uint32_t* out,
+                                 std::ptrdiff_t outStep, std::int32_t width, std::int32_t rows);
+enum class Rgb24Kernel { kPortable, kSsse3, kAvx2 };
+ExpandRgb24Rows ChooseRgb24Rows();
+bool AllowRgb24KernelsUpTo(Rgb24Kernel fastest);
 
 // One colour channel of a bitfield pixel: where it sits and how wide it is.
 struct Channel {
@@ -92,6 +108,8 @@ struct Context {
     std::uint64_t dataOffset = 0;
     // Made by StartPixels for indexed rows: the colour of every index the bit count can name.
     std::vector<std::uint32_t> indexColours;
+    // Chosen by StartPixels for 24 bpp rows.
+    ExpandRgb24Rows expandRgb24 = nullptr;
 };
 
 bool Refuse(Context& context, const char* reason);
@@ -103,10 +121,12 @@ bool ReadHeaders(Context& context);
 constexpr std::size_t kHeadBytes = 14 + 124 + 256 * 4;
 
 // The pixel stage, in steps so that the bytes may arrive in pieces. StartPixels makes the
-// surface (all black, rows top first) or refuses; then either DecodeRle once, with a window from
-// dataOffset to the file's end, or DecodeRows for each band of uncompressed rows, with a window
-// holding every byte of rows [first, end) that the file has (a row's bytes start at
-// dataOffset + row * RowStride, rows counted as the file stores them).
+// surface (rows top first; all black for run-length data, unset for uncompressed rows, which
+// DecodeRows writes whole) or refuses; then either DecodeRle once, with a window from dataOffset
+// to the file's end, or DecodeRows for each band of uncompressed rows, with a window holding
+// every byte of rows [first, end) that the file has (a row's bytes start at
+// dataOffset + row * RowStride, rows counted as the file stores them). Every row must be given
+// to DecodeRows once.
 bool StartPixels(Context& context, Surface& surface);
 bool IsRunLength(const Context& context);
 std::uint64_t RowStride(const Context& context);

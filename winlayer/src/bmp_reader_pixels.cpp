@@ -1,7 +1,7 @@
 // The reader's pixel stage: uncompressed rows of every supported depth, and RLE4/RLE8, from a
 // window of the file's bytes (the whole file for DecodeBmp, one band of rows at a time for a file
-// read in pieces). Pixels start black (0x00000000): that is what RLE holes become, as in the
-// Windows loader.
+// read in pieces). Uncompressed rows write every pixel; run-length pictures start black
+// (0x00000000), which is what their holes become, as in the Windows loader.
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -58,49 +58,18 @@ std::uint32_t ReadPixel(const Context& c, const ByteView& b, std::uint64_t rowSt
     return 0;
 }
 
-// Both targets are little-endian, so the file's words load, and pixels store, as they lie.
-std::uint32_t LoadLittleEndian32(const std::uint8_t* in) {
-    std::uint32_t word;
-    std::memcpy(&word, in, sizeof(word));
-    return word;
-}
-std::uint64_t LoadLittleEndian64(const std::uint8_t* in) {
-    std::uint64_t word;
-    std::memcpy(&word, in, sizeof(word));
-    return word;
-}
-void StoreLittleEndian64(std::uint32_t* out, std::uint64_t twoPixels) {
-    std::memcpy(out, &twoPixels, sizeof(twoPixels));
-}
-
 // One row that lies wholly inside the file, read straight from its bytes: the common case, kept
 // to plain loops the compiler can make fast.
 void DecodeWholeRow(const Context& c, const std::uint8_t* in, std::uint32_t* __restrict out) {
     const std::int32_t width = c.width;
     const std::vector<std::uint32_t>& colours = c.indexColours;
     switch (c.encoding) {
-        case Encoding::kRgb24: {
-            // Four pixels from twelve bytes at a time, stored two to a 64-bit word: the format's
-            // hot path, where a byte-by-byte loop costs several times a plain copy of the file.
-            std::int32_t x = 0;
-            for (; x + 4 <= width; x += 4, in += 12) {
-                const std::uint64_t first = LoadLittleEndian64(in);
-                const std::uint64_t last = LoadLittleEndian32(in + 8);
-                const std::uint64_t pair01 = (first & 0xffffffu) | (first >> 24 & 0xffffffu) << 32;
-                const std::uint64_t pair23 = (first >> 48 | (last & 0xffu) << 16) | (last >> 8)
-                                                                                        << 32;
-                StoreLittleEndian64(out + x, pair01);
-                StoreLittleEndian64(out + x + 2, pair23);
-            }
-            for (; x < width; ++x, in += 3) {
-                out[x] = static_cast<std::uint32_t>(in[0]) |
-                         static_cast<std::uint32_t>(in[1]) << 8 |
-                         static_cast<std::uint32_t>(in[2]) << 16;
-            }
+        case Encoding::kRgb24:
+            c.expandRgb24(in, 0, out, 0, width, 1);
             return;
-        }
         case Encoding::kCopy32:
-            for (std::int32_t x = 0; x < width; ++x, in += 4) out[x] = LoadLittleEndian32(in);
+            // The file's words are the pixels as they lie: both targets are little-endian.
+            std::memcpy(out, in, static_cast<std::size_t>(width) * sizeof(*out));
             return;
         case Encoding::kIndexed: {
             if (c.bitCount == 8) {
@@ -170,16 +139,33 @@ void DecodeRows(const Context& c, const ByteView& window, std::int32_t first, st
     assert(0 <= first && first <= end && end <= c.height);
     const std::uint64_t used = (static_cast<std::uint64_t>(c.width) * c.bitCount + 7) / 8;
     const std::uint64_t stride = RowStride(c);
-    for (std::int32_t row = first; row < end; ++row) {
-        // Rows in the file run bottom row first unless the height was negative.
-        std::uint32_t* out = s.Row(c.topDown ? row : c.height - 1 - row);
-        const std::uint64_t rowStart = c.dataOffset + static_cast<std::uint64_t>(row) * stride;
-        if (window.Has(rowStart, used)) {
-            DecodeWholeRow(c, window.At(rowStart), out);
-            continue;
+    const auto rowStart = [&c, stride](std::int32_t row) {
+        return c.dataOffset + static_cast<std::uint64_t>(row) * stride;
+    };
+    // Rows in the file run bottom row first unless the height was negative.
+    const auto outRow = [&c, &s](std::int32_t row) {
+        return s.Row(c.topDown ? row : c.height - 1 - row);
+    };
+    // A window ends only where the file does, so the rows that lie wholly in it come first.
+    const std::uint64_t held = window.BytesFrom(rowStart(first));
+    const std::uint64_t wholeRows = held >= used ? (held - used) / stride + 1 : 0;
+    const std::int32_t whole =
+        first + static_cast<std::int32_t>(std::min<std::uint64_t>(wholeRows, end - first));
+    if (c.encoding == Encoding::kRgb24 && whole > first) {
+        // 24 bpp rows go to their kernel as one band: per-row calls would cost a good part of
+        // decoding a narrow picture.
+        const std::ptrdiff_t step = whole - first > 1 ? outRow(first + 1) - outRow(first) : 0;
+        c.expandRgb24(window.At(rowStart(first)), stride, outRow(first), step, c.width,
+                      whole - first);
+    } else {
+        for (std::int32_t row = first; row < whole; ++row) {
+            DecodeWholeRow(c, window.At(rowStart(row)), outRow(row));
         }
-        // Past the end of the file every byte reads as 0: index 0's colour, not black.
-        for (std::int32_t x = 0; x < c.width; ++x) out[x] = ReadPixel(c, window, rowStart, x);
+    }
+    // Past the end of the file every byte reads as 0: index 0's colour, not black.
+    for (std::int32_t row = whole; row < end; ++row) {
+        std::uint32_t* out = outRow(row);
+        for (std::int32_t x = 0; x < c.width; ++x) out[x] = ReadPixel(c, window, rowStart(row), x);
     }
 }
 
@@ -233,9 +219,11 @@ bool StartPixels(Context& c, Surface& s) {
     s.height = c.height;
     s.bitsPerPixel = c.monochrome ? 1 : 32;
     s.bottomUp = false;
-    // Value-initialised, which compiles to one memset; assign() here became a plain loop that
-    // cost as much as decoding a 32 bpp picture.
-    s.pixels = std::vector<std::uint32_t>(static_cast<std::size_t>(pixels));
+    // Uncompressed rows write every pixel, so only run-length pictures, whose skipped pixels
+    // stay black, are cleared first.
+    s.pixels.resize(static_cast<std::size_t>(pixels));
+    if (IsRunLength(c)) std::fill(s.pixels.begin(), s.pixels.end(), 0u);
+    c.expandRgb24 = ChooseRgb24Rows();
     if (c.encoding == Encoding::kIndexed) {
         // Indices past the table are black; a monochrome result keeps the index itself.
         c.indexColours.resize(std::size_t{1} << c.bitCount);

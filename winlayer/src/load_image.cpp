@@ -13,6 +13,7 @@
 #include "bmp_reader.h"
 #include "bmp_reader_internal.h"
 #include "gdi_objects.h"
+#include "winlayer/testing.h"
 #include "winlayer/win32_api.h"
 
 namespace winlayer {
@@ -133,4 +134,13 @@ HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width,
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+BOOL WlAllowBmpRowKernels(int fastest) {
+    using winlayer::bmp::Rgb24Kernel;
+    if (fastest < static_cast<int>(Rgb24Kernel::kPortable) ||
+        fastest > static_cast<int>(Rgb24Kernel::kAvx2)) {
+        return FALSE;
+    }
+    return winlayer::bmp::AllowRgb24KernelsUpTo(static_cast<Rgb24Kernel>(fastest)) ? TRUE : FALSE;
 }

@@ -23,3 +23,9 @@ WINLAYER_API void WlSetDeviceResolution(int dotsPerInch);
 
 // The stock 1x1 monochrome bitmap that every new memory DC holds.
 WINLAYER_API HBITMAP WlStockBitmap(void);
+
+// Which row kernel 24 bpp pictures loaded from now on use: 0 the portable loop, 1 at most the
+// SSSE3 shuffles, 2 the fastest this CPU has (AVX2 where present; the default). FALSE, and
+// nothing changes, for any other value; FALSE also when the CPU lacks the kernel named, in which
+// case the next slower one it has is used.
+WINLAYER_API BOOL WlAllowBmpRowKernels(int fastest);
