@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     int status = 0;
+    bench::CountHeap(true);
     for (const bench::Scene& scene : bench::Scenes()) {
         if (!ReportPeakMemory(*library, scene, bench::FindPicture(pictures, scene.picture))) {
             std::fprintf(stderr, "%s: the paint's memory was not counted\n", scene.name);

@@ -8,6 +8,7 @@
 namespace bench {
 namespace {
 
+std::atomic<bool> counting{false};
 std::atomic<std::size_t> live{0};
 std::atomic<std::size_t> peak{0};
 
@@ -38,16 +39,17 @@ void* Allocate(std::size_t size, std::size_t alignment) {
     std::uintptr_t user = reinterpret_cast<std::uintptr_t>(base) + space;
     user = (user + alignment - 1) / alignment * alignment;
     Header* header = reinterpret_cast<Header*>(user) - 1;
-    header->size = size;
+    const bool counted = counting.load(std::memory_order_relaxed);
+    header->size = counted ? size : 0;
     header->base = base;
-    Count(size);
+    if (counted) Count(size);
     return reinterpret_cast<void*>(user);
 }
 
 void Release(void* pointer) {
     if (pointer == nullptr) return;
     Header* header = static_cast<Header*>(pointer) - 1;
-    live.fetch_sub(header->size, std::memory_order_relaxed);
+    if (header->size != 0) live.fetch_sub(header->size, std::memory_order_relaxed);
     std::free(header->base);
 }
 
@@ -59,6 +61,7 @@ void* AllocateOrThrow(std::size_t size, std::size_t alignment) {
 
 }  // namespace
 
+void CountHeap(bool on) { counting.store(on); }
 std::size_t LiveBytes() { return live.load(); }
 std::size_t PeakBytes() { return peak.load(); }
 void ResetPeak() { peak.store(live.load()); }

@@ -8,6 +8,9 @@
 
 namespace bench {
 
+// Counting is off until this turns it on: timed runs then pay no atomic operations for it. Blocks
+// made while it is off are never counted, not even when they are freed.
+void CountHeap(bool on);
 std::size_t LiveBytes();
 std::size_t PeakBytes();
 // Starts a new peak at the present live count.

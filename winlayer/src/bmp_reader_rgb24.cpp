@@ -140,6 +140,7 @@ __attribute__((target("avx2"))) void ExpandRowsAvx2(const std::uint8_t* in, std:
         const std::uint8_t* rowIn = in + r * inStride;
         std::uint32_t* rowOut = out + r * outStep;
         std::int32_t done = ExpandByThirtyTwo(rowIn, rowOut, width);
+        if (done == width) continue;
         done += ExpandBySixteen(rowIn + static_cast<std::ptrdiff_t>(done) * 3, rowOut + done,
                                 width - done);
         ExpandPortable(rowIn + static_cast<std::ptrdiff_t>(done) * 3, rowOut + done, width - done);
