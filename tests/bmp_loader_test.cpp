@@ -338,6 +338,23 @@ TEST_F(CraftedBmp, RleSkippedPixelsAreBlackNotIndexZero) {
     EXPECT_EQ(loaded.pixels, expected);
 }
 
+TEST_F(CraftedBmp, Rle4RunsAlternateTheirTwoIndicesFromWhereTheyStart) {
+    const std::vector<std::uint32_t> palette = {0x112233, 0xff0000, 0x00ff00};
+    const std::vector<std::uint8_t> rle = {
+        5, 0x12, 0, 0,  // bottom row: 1 2 1 2 1, end of line
+        2, 0x10,        // top row: 1 0
+        4, 0x21,        // then 2 1 2, and one dropped past the row's end
+        0, 1,           // end of bitmap
+    };
+    const Loaded loaded = LoadBytes(MakeBmp(5, 2, 4, BI_RLE4, palette, rle));
+    ASSERT_TRUE(loaded.ok);
+    const std::vector<std::uint32_t> expected = {
+        0xff0000, 0x112233, 0x00ff00, 0xff0000, 0x00ff00,  //
+        0xff0000, 0x00ff00, 0xff0000, 0x00ff00, 0xff0000,
+    };
+    EXPECT_EQ(loaded.pixels, expected);
+}
+
 TEST_F(CraftedBmp, PixelDataCutShortReadsAsIndexZero) {
     const std::vector<std::uint32_t> palette = {0x123456, 0xff0000, 0x0000ff};
     const Loaded loaded = LoadBytes(MakeBmp(4, 2, 8, BI_RGB, palette, {1, 2}));  // 2 of 8 bytes

@@ -116,6 +116,20 @@ class RleCursor {
         s_.Row(static_cast<std::int32_t>(c_.height - 1 - row_))[x_] = Lookup(c_, index);
         ++x_;
     }
+    // `count` pixels alternating between two indices (one index twice for a run of RLE8), as
+    // many Put calls would make them, filled at once: runs are most of a typical picture.
+    void PutRun(unsigned count, std::uint32_t first, std::uint32_t second) {
+        const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(count, c_.width - x_));
+        if (n <= 0) return;
+        std::uint32_t* out = s_.Row(static_cast<std::int32_t>(c_.height - 1 - row_)) + x_;
+        const std::uint32_t a = Lookup(c_, first), b = Lookup(c_, second);
+        if (a == b) {
+            std::fill_n(out, n, a);
+        } else {
+            for (std::int32_t i = 0; i < n; ++i) out[i] = i % 2 == 0 ? a : b;
+        }
+        x_ += n;
+    }
     void EndOfLine() {
         x_ = 0;
         ++row_;
@@ -177,9 +191,7 @@ void DecodeRle(const Context& c, const ByteView& b, Surface& s) {
         const unsigned count = b.ByteOr0(at), value = b.ByteOr0(at + 1);
         at += 2;
         if (count > 0) {  // a run of one index (RLE4: two alternating indices)
-            for (unsigned i = 0; i < count; ++i) {
-                cursor.Put(four ? (i % 2 == 0 ? value >> 4 : value & 0xfu) : value);
-            }
+            cursor.PutRun(count, four ? value >> 4 : value, four ? value & 0xfu : value);
         } else if (value == 0) {
             cursor.EndOfLine();
         } else if (value == 1) {
