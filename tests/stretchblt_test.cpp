@@ -165,6 +165,15 @@ struct PlaneCase {
     std::string columns, rows;  // by destination pixel, "_" = untouched
 };
 
+void CheckInBothRowOrders(const std::vector<PlaneCase>& cases) {
+    for (const PlaneCase& c : cases) {
+        for (bool bottomUp : {false, true}) {
+            Check(c.name, c.dw, c.dh, c.sw, c.sh, 16, c.call, Tokens(c.columns), Tokens(c.rows),
+                  bottomUp);
+        }
+    }
+}
+
 TEST(StretchBlt, AxesMapIndependentlyAndShrinkAndsTheProductSet) {
     const std::vector<PlaneCase> cases = {
         {"7x5 -> 3x2", 3, 2, 7, 5, {0, 0, 3, 2, 0, 0, 7, 5}, "0-1,2-4,5-6", "0-2,3-4"},
@@ -187,12 +196,7 @@ TEST(StretchBlt, AxesMapIndependentlyAndShrinkAndsTheProductSet) {
         {"source origin inside", 3, 2, 9, 7, {0, 0, 3, 2, 2, 1, 7, 5}, "2-3,4-6,7-8", "1-3,4-5"},
         {"8x8 -> 1x1", 1, 1, 8, 8, {0, 0, 1, 1, 0, 0, 8, 8}, "0-6", "0-6"},
     };
-    for (const PlaneCase& c : cases) {
-        for (bool bottomUp : {false, true}) {
-            Check(c.name, c.dw, c.dh, c.sw, c.sh, 16, c.call, Tokens(c.columns), Tokens(c.rows),
-                  bottomUp);
-        }
-    }
+    CheckInBothRowOrders(cases);
 }
 
 TEST(StretchBlt, NegativeExtentsMirrorAboutTheOriginPixel) {
@@ -251,12 +255,7 @@ TEST(StretchBlt, NegativeExtentsMirrorAboutTheOriginPixel) {
          "0 1 2 3 4"},
         {"ws -8 -> 3", 3, 1, 8, 1, {0, 0, 3, 1, 7, 0, -8, 1}, "5-7,3-4,0-2", "0"},
     };
-    for (const PlaneCase& c : cases) {
-        for (bool bottomUp : {false, true}) {
-            Check(c.name, c.dw, c.dh, c.sw, c.sh, 16, c.call, Tokens(c.columns), Tokens(c.rows),
-                  bottomUp);
-        }
-    }
+    CheckInBothRowOrders(cases);
 }
 
 TEST(StretchBlt, PixelsOutsideEitherBitmapAreSkippedWithoutMovingTheMapping) {
@@ -291,12 +290,7 @@ TEST(StretchBlt, PixelsOutsideEitherBitmapAreSkippedWithoutMovingTheMapping) {
          "_ _ 0 0 0 1 1",
          "0"},
     };
-    for (const PlaneCase& c : cases) {
-        for (bool bottomUp : {false, true}) {
-            Check(c.name, c.dw, c.dh, c.sw, c.sh, 16, c.call, Tokens(c.columns), Tokens(c.rows),
-                  bottomUp);
-        }
-    }
+    CheckInBothRowOrders(cases);
 }
 
 TEST(StretchBlt, AClipRegionLimitsThePixelsWrittenButNotTheirValues) {

@@ -64,9 +64,6 @@ void DecodeWholeRow(const Context& c, const std::uint8_t* in, std::uint32_t* __r
     const std::int32_t width = c.width;
     const std::vector<std::uint32_t>& colours = c.indexColours;
     switch (c.encoding) {
-        case Encoding::kRgb24:
-            c.expandRgb24(in, 0, out, 0, width, 1);
-            return;
         case Encoding::kCopy32:
             // The file's words are the pixels as they lie: both targets are little-endian.
             std::memcpy(out, in, static_cast<std::size_t>(width) * sizeof(*out));
@@ -98,10 +95,23 @@ void DecodeWholeRow(const Context& c, const std::uint8_t* in, std::uint32_t* __r
             }
             return;
         }
+        case Encoding::kRgb24:  // in bands, by DecodeWholeRows
         case Encoding::kRle8:
-        case Encoding::kRle4:
-            return;  // never row by row
+        case Encoding::kRle4:  // never row by row
+            return;
     }
+}
+
+// A band of rows that lie wholly inside the file: row r's bytes at in + r * stride, its pixels at
+// out + r * step. 24 bpp bands go to their kernel in one call: a call per row would cost a good
+// part of decoding a narrow picture.
+void DecodeWholeRows(const Context& c, const std::uint8_t* in, std::uint64_t stride,
+                     std::uint32_t* out, std::ptrdiff_t step, std::int32_t rows) {
+    if (c.encoding == Encoding::kRgb24) {
+        c.expandRgb24(in, stride, out, step, c.width, rows);
+        return;
+    }
+    for (std::int32_t r = 0; r < rows; ++r) DecodeWholeRow(c, in + r * stride, out + r * step);
 }
 
 // Run-length data: a cursor walks the bitmap from the bottom-left corner; anything it skips or
@@ -165,16 +175,9 @@ void DecodeRows(const Context& c, const ByteView& window, std::int32_t first, st
     const std::uint64_t wholeRows = held >= used ? (held - used) / stride + 1 : 0;
     const std::int32_t whole =
         first + static_cast<std::int32_t>(std::min<std::uint64_t>(wholeRows, end - first));
-    if (c.encoding == Encoding::kRgb24 && whole > first) {
-        // 24 bpp rows go to their kernel as one band: per-row calls would cost a good part of
-        // decoding a narrow picture.
+    if (whole > first) {
         const std::ptrdiff_t step = whole - first > 1 ? outRow(first + 1) - outRow(first) : 0;
-        c.expandRgb24(window.At(rowStart(first)), stride, outRow(first), step, c.width,
-                      whole - first);
-    } else {
-        for (std::int32_t row = first; row < whole; ++row) {
-            DecodeWholeRow(c, window.At(rowStart(row)), outRow(row));
-        }
+        DecodeWholeRows(c, window.At(rowStart(first)), stride, outRow(first), step, whole - first);
     }
     // Past the end of the file every byte reads as 0: index 0's colour, not black.
     for (std::int32_t row = whole; row < end; ++row) {

@@ -48,6 +48,16 @@ HGDIOBJ SelectBitmap(HandleTable& table, DcData& dc, HGDIOBJ bitmap) {
     return Replace(table, dc.bitmap, bitmap);
 }
 
+// Sets one of the device context's colours and returns the one it had.
+COLORREF SwapDcColor(HDC handle, COLORREF DcData::*member, COLORREF color) {
+    TableGuard table;
+    DcData* data = table->Get<DcData>(handle, OBJ_MEMDC);
+    if (data == nullptr) return kInvalidColor;
+    const COLORREF previous = data->*member;
+    data->*member = color;
+    return previous;
+}
+
 }  // namespace
 
 bool ResolveTarget(HandleTable& table, HDC handle, DrawTarget* target) {
@@ -175,21 +185,11 @@ WINLAYER_API int WINAPI GetDeviceCaps(HDC dc, int index) {
 }
 
 WINLAYER_API COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
-    TableGuard table;
-    DcData* data = table->Get<DcData>(dc, OBJ_MEMDC);
-    if (data == nullptr) return kInvalidColor;
-    const COLORREF previous = data->textColor;
-    data->textColor = color;
-    return previous;
+    return SwapDcColor(dc, &DcData::textColor, color);
 }
 
 WINLAYER_API COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
-    TableGuard table;
-    DcData* data = table->Get<DcData>(dc, OBJ_MEMDC);
-    if (data == nullptr) return kInvalidColor;
-    const COLORREF previous = data->bkColor;
-    data->bkColor = color;
-    return previous;
+    return SwapDcColor(dc, &DcData::bkColor, color);
 }
 
 WINLAYER_API COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
