@@ -417,4 +417,112 @@ TEST(StretchBlt, AMonochromeSourceTakesTheDestinationColoursBeforeTheAnd) {
     EXPECT_EQ(dst->Pixel(6, 1), kMarker);
 }
 
+// Colour into monochrome: a source pixel equal to the source DC's background colour becomes 1,
+// every other pixel 0, and that happens to each source pixel before the AND of a shrink.
+struct IntoMonoCase {
+    const char* name;
+    COLORREF sourceBackground;
+    std::vector<std::string> source;  // rows of W white, g 0x010101, c 0x563412, k black
+    int wd, hd;
+    std::vector<std::string> bits;  // the monochrome destination's rows
+};
+
+constexpr COLORREF kCustomBackground = RGB(0x56, 0x34, 0x12);
+
+std::uint32_t IntoMonoSourcePixel(char code) {
+    switch (code) {
+        case 'W':
+            return 0x00ffffffu;
+        case 'g':
+            return 0x00010101u;
+        case 'c':
+            return 0x00563412u;
+        default:
+            return 0x00000000u;
+    }
+}
+
+std::unique_ptr<Canvas> IntoMonoSource(const std::vector<std::string>& rows) {
+    auto canvas = Canvas::Create(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+    if (canvas == nullptr) return canvas;
+    for (int y = 0; y < canvas->height(); ++y) {
+        for (int x = 0; x < canvas->width(); ++x) {
+            canvas->SetPixel(x, y, IntoMonoSourcePixel(rows[y][x]));
+        }
+    }
+    return canvas;
+}
+
+// A new (all black) monochrome bitmap selected into a memory DC of its own.
+std::unique_ptr<MonoBitmap> BlankMono(int width, int height) {
+    auto mono = std::make_unique<MonoBitmap>();
+    mono->dc = CreateCompatibleDC(nullptr);
+    if (mono->dc == nullptr) return nullptr;
+    // Beside the DC's 1 bpp stock bitmap, a compatible bitmap is monochrome.
+    mono->bitmap = CreateCompatibleBitmap(mono->dc, width, height);
+    if (mono->bitmap == nullptr) return nullptr;
+    mono->original = SelectObject(mono->dc, mono->bitmap);
+    return mono;
+}
+
+// The rows of a monochrome bitmap as '0' and '1', read by copying it into a colour canvas with
+// the default colours (0 black, 1 white).
+std::vector<std::string> MonoRows(HDC mono, int width, int height) {
+    std::vector<std::string> rows;
+    auto reader = Canvas::Create(width, height);
+    if (reader == nullptr || !BitBlt(reader->dc(), 0, 0, width, height, mono, 0, 0, SRCCOPY)) {
+        return rows;
+    }
+    for (int y = 0; y < height; ++y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = reader->Pixel(x, y);
+            row += pixel == 0x00ffffffu ? '1' : pixel == 0 ? '0' : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(StretchBlt, IntoMonochromeTheSourceBackgroundColourBecomesWhiteBeforeTheAnd) {
+    const IntoMonoCase cases[] = {
+        {"same size, default background", RGB(255, 255, 255), {"Wgck"}, 4, 1, {"1000"}},
+        {"same size, background set", kCustomBackground, {"Wgck"}, 4, 1, {"0010"}},
+        {"enlarged",
+         kCustomBackground,
+         {"Wgck", "ckWg"},
+         8,
+         3,
+         {"00001100", "00001100", "11000000"}},
+        {"shrunk, default background", RGB(255, 255, 255), {"WWWgWk"}, 3, 1, {"100"}},
+        // c AND W is c itself: only converting each pixel first makes the first pair 0.
+        {"shrunk, background set", kCustomBackground, {"cWccWW"}, 3, 1, {"010"}},
+        {"shrunk across, enlarged down",
+         kCustomBackground,
+         {"cWccWW", "cccWcc"},
+         3,
+         4,
+         {"010", "010", "101", "101"}},
+    };
+    for (const IntoMonoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto colour = IntoMonoSource(c.source);
+        ASSERT_TRUE(colour);
+        SetBkColor(colour->dc(), c.sourceBackground);
+        SetTextColor(colour->dc(), c.sourceBackground ^ 0x00ffffffu);  // plays no part
+        const auto stretched = BlankMono(c.wd, c.hd);
+        ASSERT_TRUE(stretched);
+        EXPECT_TRUE(StretchBlt(stretched->dc, 0, 0, c.wd, c.hd, colour->dc(), 0, 0, colour->width(),
+                               colour->height(), SRCCOPY));
+        EXPECT_EQ(MonoRows(stretched->dc, c.wd, c.hd), c.bits);
+        if (c.wd == colour->width() && c.hd == colour->height()) {
+            // A plain copy follows the same rule.
+            const auto copied = BlankMono(c.wd, c.hd);
+            ASSERT_TRUE(copied);
+            EXPECT_TRUE(BitBlt(copied->dc, 0, 0, c.wd, c.hd, colour->dc(), 0, 0, SRCCOPY));
+            EXPECT_EQ(MonoRows(copied->dc, c.wd, c.hd), c.bits) << "BitBlt";
+        }
+    }
+}
+
 }  // namespace

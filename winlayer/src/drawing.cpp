@@ -48,6 +48,18 @@ PixelBox CopyBoxFor(const PixelBox& clip, const Surface& src, std::int64_t x, st
             static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
 }
 
+// How pixels change depth from one device context's bitmap to another's, the same for every
+// block transfer: a monochrome source takes the destination's text (0) and background (1)
+// colours, and into monochrome the source's background colour becomes 1 and every other 0.
+DepthConversion ConversionBetween(const DrawTarget& to, const DrawTarget& from) {
+    const Surface& destination = to.bitmap->surface;
+    DepthConversion conversion;
+    conversion.monoZero = PixelFromColor(destination, to.dc->textColor);
+    conversion.monoOne = PixelFromColor(destination, to.dc->bkColor);
+    conversion.colorForOne = PixelFromColor(from.bitmap->surface, from.dc->bkColor);
+    return conversion;
+}
+
 }  // namespace
 
 }  // namespace winlayer
@@ -104,14 +116,9 @@ WINLAYER_API BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HD
     Surface& destination = to.bitmap->surface;
     const PixelBox box = CopyBoxFor(to.clip, source, xd, yd, w, h, xs, ys);
     if (box.Empty()) return TRUE;
-    DepthConversion conversion;
-    conversion.monoZero = PixelFromColor(destination, to.dc->textColor);
-    conversion.monoOne = PixelFromColor(destination, to.dc->bkColor);
-    // Into monochrome, the source device context's background colour becomes white.
-    conversion.colorForOne = PixelFromColor(source, from.dc->bkColor);
     to.bitmap->MarkDrawn();
     CopyBox(destination, box, source, static_cast<std::int32_t>(xs - xd),
-            static_cast<std::int32_t>(ys - yd), conversion);
+            static_cast<std::int32_t>(ys - yd), ConversionBetween(to, from));
     return TRUE;
 }
 
@@ -123,18 +130,17 @@ WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height
     DrawTarget from;
     if (!ResolveTarget(*table, dst, &to) || !ResolveTarget(*table, src, &from)) return FALSE;
     Surface& destination = to.bitmap->surface;
-    const std::uint32_t monoZero = PixelFromColor(destination, to.dc->textColor);
-    const std::uint32_t monoOne = PixelFromColor(destination, to.dc->bkColor);
+    const DepthConversion conversion = ConversionBetween(to, from);
     to.bitmap->MarkDrawn();
     if (to.bitmap == from.bitmap) {
         // The raster code reads and writes separate surfaces: stretching a bitmap onto itself
         // reads from a snapshot.
         const Surface snapshot = from.bitmap->surface;
         return StretchCopy(destination, to.clip, x, y, width, height, snapshot, xSrc, ySrc,
-                           widthSrc, heightSrc, monoZero, monoOne);
+                           widthSrc, heightSrc, conversion);
     }
     // A section's bits can change behind the layer's back, so its pixels carry no stamp.
     const PixelStamp stamp = from.bitmap->dibSection ? kUnstampedPixels : from.bitmap->pixelStamp;
     return CachedStretchCopy(destination, to.clip, x, y, width, height, from.bitmap->surface, stamp,
-                             xSrc, ySrc, widthSrc, heightSrc, monoZero, monoOne);
+                             xSrc, ySrc, widthSrc, heightSrc, conversion);
 }

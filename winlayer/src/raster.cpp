@@ -10,14 +10,6 @@ namespace {
 
 constexpr std::uint32_t kMonoWhiteThreshold = 3 * 128;
 
-// A colour pixel as the monochrome surface stores it, or the other way round.
-std::uint32_t Convert(const Surface& dst, const Surface& src, std::uint32_t pixel,
-                      const DepthConversion& conversion) {
-    if (src.bitsPerPixel == dst.bitsPerPixel) return pixel;
-    if (src.bitsPerPixel == 1) return pixel != 0 ? conversion.monoOne : conversion.monoZero;
-    return (pixel & 0x00FFFFFFu) == conversion.colorForOne ? 1u : 0u;
-}
-
 [[maybe_unused]] bool Inside(const Surface& surface, const PixelBox& box) {
     return !box.Empty() && box.left >= 0 && box.top >= 0 && box.right <= surface.width &&
            box.bottom <= surface.height;
@@ -84,7 +76,8 @@ void CopyBox(Surface& dst, const PixelBox& box, const Surface& src, std::int32_t
         const std::uint32_t* in = src.Row(y + dy) + box.left + dx;
         std::copy(in, in + width, buffer.begin());
         std::uint32_t* out = dst.Row(y) + box.left;
-        for (std::int32_t x = 0; x < width; ++x) out[x] = Convert(dst, src, buffer[x], conversion);
+        for (std::int32_t x = 0; x < width; ++x)
+            out[x] = ConvertPixel(dst, src, buffer[x], conversion);
     }
 }
 

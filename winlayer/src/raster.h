@@ -32,7 +32,21 @@ struct DepthConversion {
     std::uint32_t monoZero = 0;  // a 0 bit of a monochrome source (the destination's text colour)
     std::uint32_t monoOne = 0;   // a 1 bit of a monochrome source (the destination's bk colour)
     std::uint32_t colorForOne = 0;  // into monochrome: this source pixel becomes 1, others 0
+
+    bool operator==(const DepthConversion& other) const {
+        return monoZero == other.monoZero && monoOne == other.monoOne &&
+               colorForOne == other.colorForOne;
+    }
 };
+
+// The pixel a source pixel becomes on the destination's depth: unchanged at the same depth, a
+// monochrome bit takes its colour, and into monochrome only `colorForOne` becomes 1.
+inline std::uint32_t ConvertPixel(const Surface& dst, const Surface& src, std::uint32_t pixel,
+                                  const DepthConversion& conversion) {
+    if (src.bitsPerPixel == dst.bitsPerPixel) return pixel;
+    if (src.bitsPerPixel == 1) return pixel != 0 ? conversion.monoOne : conversion.monoZero;
+    return (pixel & 0x00FFFFFFu) == conversion.colorForOne ? 1u : 0u;
+}
 
 // Copies the pixels of `box` (destination coordinates, inside `dst` and non-empty) from `src`,
 // where destination (x, y) takes source (x + dx, y + dy), which must lie inside `src`. `src` may

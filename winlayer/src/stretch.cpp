@@ -135,9 +135,12 @@ Surface CopyReadBox(const Surface& src, const AxisResult& x, const AxisResult& y
     return box;
 }
 
-void Fold(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY, const AxisResult& x,
-          const AxisResult& y, std::uint32_t monoZero, std::uint32_t monoOne) {
-    const bool mono = src.bitsPerPixel == 1;
+// Each destination pixel is the AND of its source pixels, each converted to the destination's
+// depth first: shrinking a monochrome 1 next to a 0 ANDs the two colours, not the two bits, and
+// shrinking colour into monochrome ANDs the bits the colours become.
+template <typename Convert>
+void FoldConverted(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY, const AxisResult& x,
+                   const AxisResult& y, Convert convert) {
     for (const Span& ys : y.spans) {
         if (ys.first >= ys.last) continue;
         std::uint32_t* out = dst.Row(ys.dest);
@@ -146,16 +149,22 @@ void Fold(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY, const Axis
             std::uint32_t acc = ~std::uint32_t{0};
             for (i64 row = ys.first; row < ys.last; ++row) {
                 const std::uint32_t* in = src.Row(static_cast<std::int32_t>(row - offsetY));
-                for (i64 col = xs.first; col < xs.last; ++col) {
-                    const std::uint32_t v = in[col - offsetX];
-                    // A monochrome pixel takes its colour before the AND, so shrinking a 1 next
-                    // to a 0 ANDs the two colours, not the two bits.
-                    acc &= mono ? (v != 0 ? monoOne : monoZero) : v;
-                }
+                for (i64 col = xs.first; col < xs.last; ++col) acc &= convert(in[col - offsetX]);
             }
             out[xs.dest] = acc;
         }
     }
+}
+
+void Fold(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY, const AxisResult& x,
+          const AxisResult& y, const DepthConversion& conversion) {
+    // Pixels of the same depth, the common case, skip the conversion's test in the inner loop.
+    if (src.bitsPerPixel == dst.bitsPerPixel) {
+        FoldConverted(dst, src, offsetX, offsetY, x, y, [](std::uint32_t v) { return v; });
+        return;
+    }
+    FoldConverted(dst, src, offsetX, offsetY, x, y,
+                  [&](std::uint32_t v) { return ConvertPixel(dst, src, v, conversion); });
 }
 
 // Tiling repeats the same extents; the second time in a row they are seen the plan is built, so a
@@ -213,16 +222,16 @@ bool StretchPlan::Matches(int wd, int hd, int ws, int hs) const {
 }
 
 bool StretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
-                 const Surface& src, int xs, int ys, int ws, int hs, std::uint32_t monoZero,
-                 std::uint32_t monoOne) {
+                 const Surface& src, int xs, int ys, int ws, int hs,
+                 const DepthConversion& conversion) {
     if (wd == 0 || hd == 0 || ws == 0 || hs == 0) return true;
-    return StretchCopy(dst, clip, xd, yd, wd, hd, src, xs, ys, ws, hs, monoZero, monoOne,
+    return StretchCopy(dst, clip, xd, yd, wd, hd, src, xs, ys, ws, hs, conversion,
                        CachedPlan(wd, hd, ws, hs));
 }
 
 bool StretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
-                 const Surface& src, int xs, int ys, int ws, int hs, std::uint32_t monoZero,
-                 std::uint32_t monoOne, const StretchPlan* plan) {
+                 const Surface& src, int xs, int ys, int ws, int hs,
+                 const DepthConversion& conversion, const StretchPlan* plan) {
     if (wd == 0 || hd == 0 || ws == 0 || hs == 0) return true;
     assert(clip.Empty() || (clip.left >= 0 && clip.top >= 0 && clip.right <= dst.width &&
                             clip.bottom <= dst.height));
@@ -239,9 +248,9 @@ bool StretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int
     if (&src == &dst) {
         i64 dx = 0, dy = 0;
         const Surface box = CopyReadBox(src, x, y, dx, dy);
-        Fold(dst, box, dx, dy, x, y, monoZero, monoOne);
+        Fold(dst, box, dx, dy, x, y, conversion);
     } else {
-        Fold(dst, src, 0, 0, x, y, monoZero, monoOne);
+        Fold(dst, src, 0, 0, x, y, conversion);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "raster.h"
 #include "surface.h"
 
 namespace winlayer {
@@ -46,17 +47,17 @@ struct StretchPlan {
 // Copies the source rectangle (xs, ys, ws, hs) of `src` onto the destination rectangle
 // (xd, yd, wd, hd) of `dst`, writing only pixels inside `clip` (already within dst's bounds).
 // Negative extents mirror; a zero extent draws nothing. Shrinking ANDs the source pixels that
-// fall together. A monochrome source's pixels become `monoZero` (bit 0) and `monoOne` (bit 1)
-// before the AND. Returns what GDI returns.
+// fall together. Each source pixel changes depth as `conversion` says (see ConvertPixel) before
+// the AND. Returns what GDI returns.
 //
 // With a `plan` that matches the extents its tables are used instead of fresh ones (the pixels
 // are the same either way); a plan for other extents is ignored. Without one, a small per-thread
 // cache keeps the last plan once the same extents come twice in a row.
 bool StretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
-                 const Surface& src, int xs, int ys, int ws, int hs, std::uint32_t monoZero,
-                 std::uint32_t monoOne);
+                 const Surface& src, int xs, int ys, int ws, int hs,
+                 const DepthConversion& conversion);
 bool StretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
-                 const Surface& src, int xs, int ys, int ws, int hs, std::uint32_t monoZero,
-                 std::uint32_t monoOne, const StretchPlan* plan);
+                 const Surface& src, int xs, int ys, int ws, int hs,
+                 const DepthConversion& conversion, const StretchPlan* plan);
 
 }  // namespace winlayer

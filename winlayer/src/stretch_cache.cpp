@@ -15,13 +15,13 @@ struct MappingKey {
     PixelStamp stamp = kUnstampedPixels;
     int xs = 0, ys = 0, ws = 0, hs = 0;
     int wd = 0, hd = 0;
-    std::uint32_t monoZero = 0, monoOne = 0;
+    DepthConversion conversion;
     int dstBitsPerPixel = 0;
 
     bool operator==(const MappingKey& other) const {
         return stamp == other.stamp && xs == other.xs && ys == other.ys && ws == other.ws &&
-               hs == other.hs && wd == other.wd && hd == other.hd && monoZero == other.monoZero &&
-               monoOne == other.monoOne && dstBitsPerPixel == other.dstBitsPerPixel;
+               hs == other.hs && wd == other.wd && hd == other.hd &&
+               conversion == other.conversion && dstBitsPerPixel == other.dstBitsPerPixel;
     }
 };
 
@@ -67,7 +67,7 @@ bool Build(Cache& cache, const Surface& dst, const Surface& src, const MappingKe
     }
     const PixelBox whole{0, 0, key.wd, key.hd};
     StretchCopy(cache.scaled, whole, 0, 0, key.wd, key.hd, src, key.xs, key.ys, key.ws, key.hs,
-                key.monoZero, key.monoOne);
+                key.conversion);
     return true;
 }
 
@@ -92,12 +92,12 @@ PixelStamp NewPixelStamp() { return nextStamp.fetch_add(1, std::memory_order_rel
 
 bool CachedStretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
                        const Surface& src, PixelStamp srcStamp, int xs, int ys, int ws, int hs,
-                       std::uint32_t monoZero, std::uint32_t monoOne) {
+                       const DepthConversion& conversion) {
     assert(&src != &dst);
-    const MappingKey key{srcStamp, xs, ys, ws, hs, wd, hd, monoZero, monoOne, dst.bitsPerPixel};
+    const MappingKey key{srcStamp, xs, ys, ws, hs, wd, hd, conversion, dst.bitsPerPixel};
     Cache& cache = TheCache();
     if (!Keepable(dst, src, key)) {
-        return StretchCopy(dst, clip, xd, yd, wd, hd, src, xs, ys, ws, hs, monoZero, monoOne);
+        return StretchCopy(dst, clip, xd, yd, wd, hd, src, xs, ys, ws, hs, conversion);
     }
     if (!(cache.kept && cache.last == key)) {
         const bool repeated = cache.last == key;
@@ -106,7 +106,7 @@ bool CachedStretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int w
         // A mapping seen once is drawn directly: a single picture pays nothing for the cache.
         if (!repeated || !Build(cache, dst, src, key)) {
             if (!repeated) cache.scaled = Surface();
-            return StretchCopy(dst, clip, xd, yd, wd, hd, src, xs, ys, ws, hs, monoZero, monoOne);
+            return StretchCopy(dst, clip, xd, yd, wd, hd, src, xs, ys, ws, hs, conversion);
         }
         cache.kept = true;
     }

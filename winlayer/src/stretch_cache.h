@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "raster.h"
 #include "surface.h"
 
 namespace winlayer {
@@ -18,13 +19,13 @@ constexpr PixelStamp kUnstampedPixels = 0;
 PixelStamp NewPixelStamp();
 
 // StretchCopy with the same arguments and the same pixels as a result, reusing the scaled image
-// of the previous call when it had the same source stamp, source rectangle, extents and
-// monochrome colours. Only mappings with positive extents from a source rectangle inside the
+// of the previous call when it had the same source stamp, source rectangle, extents and depth
+// conversion. Only mappings with positive extents from a source rectangle inside the
 // source bitmap, of a size no larger than the destination bitmap, are kept; everything else goes
 // straight to StretchCopy. `src` must not be `dst`. Call with the handle table locked: the one
 // cache is shared by all device contexts.
 bool CachedStretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
                        const Surface& src, PixelStamp srcStamp, int xs, int ys, int ws, int hs,
-                       std::uint32_t monoZero, std::uint32_t monoOne);
+                       const DepthConversion& conversion);
 
 }  // namespace winlayer
