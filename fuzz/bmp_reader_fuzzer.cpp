@@ -1,37 +1,170 @@
 // Feeds arbitrary bytes to DecodeBmp. Beyond the sanitizers' checks, a decoded picture must keep
 // the reader's promises: within the size limit, one pixel per position, monochrome values 0 or 1,
 // and the same pixels from the portable row loop as from the fastest kernel this CPU has.
+//
+// The same bytes are also read as LoadImageW reads a file, in pieces from a regular file: whole,
+// they must decode exactly as in memory, and a file that shrinks while it is read must decode
+// exactly as a file that had ended where it was cut.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "bmp_reader.h"
 #include "bmp_reader_internal.h"
+#include "regular_file.h"
+
+namespace {
+
+using Decoded = std::optional<winlayer::Surface>;
+
+void Require(bool condition) {
+    if (!condition) std::abort();
+}
+
+void CheckPromises(const Decoded& surface, const std::string& reason) {
+    if (!surface) {
+        Require(!reason.empty());  // every refusal says why
+        return;
+    }
+    const auto w = static_cast<std::uint64_t>(surface->width);
+    const auto h = static_cast<std::uint64_t>(surface->height);
+    Require(surface->width > 0 && surface->height > 0 && w <= winlayer::bmp::kMaxSide &&
+            h <= winlayer::bmp::kMaxSide && w * h <= winlayer::bmp::kMaxPixels &&
+            surface->pixels.size() == w * h);
+    if (surface->bitsPerPixel == 1) {
+        for (const std::uint32_t pixel : surface->pixels) Require(pixel <= 1);
+    } else {
+        Require(surface->bitsPerPixel == 32);
+    }
+}
+
+// Two decodes agree: both refused for the same reason, or the same picture.
+void RequireSame(const Decoded& a, const std::string& reasonA, const Decoded& b,
+                 const std::string& reasonB) {
+    Require(a.has_value() == b.has_value());
+    if (!a) {
+        Require(reasonA == reasonB);
+        return;
+    }
+    Require(a->width == b->width && a->height == b->height && a->bitsPerPixel == b->bitsPerPixel &&
+            a->bottomUp == b->bottomUp && a->pixels == b->pixels);
+}
+
+// The input as a file: an anonymous in-memory file, opened by path as LoadImageW opens one, and
+// cut short through a descriptor of its own.
+class InputFile {
+  public:
+    InputFile() : fd_(::memfd_create("bmp_reader_fuzzer_input", MFD_CLOEXEC)) {
+        Require(fd_ >= 0);
+        path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+    const std::string& path() const { return path_; }
+    void Hold(const std::uint8_t* data, std::size_t size) {
+        Require(::ftruncate(fd_, 0) == 0);
+        std::size_t written = 0;
+        while (written < size) {
+            const ssize_t n =
+                ::pwrite(fd_, data + written, size - written, static_cast<off_t>(written));
+            Require(n > 0);
+            written += static_cast<std::size_t>(n);
+        }
+    }
+    void CutTo(std::uint64_t size) { Require(::ftruncate(fd_, static_cast<off_t>(size)) == 0); }
+
+  private:
+    int fd_;
+    std::string path_;
+};
+
+InputFile& TheInputFile() {
+    static InputFile file;
+    return file;
+}
+
+// Where and when the file is cut, taken from a hash of the input so that the corpus's pictures
+// stay pictures.
+struct Cut {
+    int afterReads;       // 0: before the first read
+    std::uint32_t share;  // of what the file holds past every byte read so far, in 1/65536
+};
+
+Cut ChooseCut(const std::uint8_t* data, std::size_t size) {
+    std::uint64_t hash = 14695981039346656037u;
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 1099511628211u;
+    return {static_cast<int>(hash % 4), static_cast<std::uint32_t>((hash >> 8) & 0xffff)};
+}
+
+// LoadImageW's file, cut after the reader's n-th read to somewhere at or past the last byte read
+// so far: no read before the cut saw a byte that a file ending there would not have.
+class ShrinkingFile final : public winlayer::ByteSource {
+  public:
+    ShrinkingFile(winlayer::RegularFile& file, InputFile& input, Cut cut)
+        : file_(file), input_(input), cut_(cut), end_(file.Size()) {
+        if (cut_.afterReads == 0) CutNow();
+    }
+    std::uint64_t Size() const override { return file_.Size(); }
+    bool ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count,
+                std::size_t* got) override {
+        const bool ok = file_.ReadAt(offset, buffer, count, got);
+        Require(*got <= count);
+        if (offset + *got > readUpTo_) readUpTo_ = offset + *got;
+        if (++reads_ == cut_.afterReads) CutNow();
+        return ok;
+    }
+    // The length the file was cut to (its full length when it never was).
+    std::uint64_t End() const { return end_; }
+
+  private:
+    void CutNow() {
+        end_ = readUpTo_ + (file_.Size() - readUpTo_) * cut_.share / 65536;
+        input_.CutTo(end_);
+    }
+    winlayer::RegularFile& file_;
+    InputFile& input_;
+    Cut cut_;
+    std::uint64_t end_;
+    std::uint64_t readUpTo_ = 0;
+    int reads_ = 0;
+};
+
+void CheckFileReads(const std::uint8_t* data, std::size_t size, const Decoded& inMemory,
+                    const std::string& inMemoryReason) {
+    InputFile& input = TheInputFile();
+    input.Hold(data, size);
+    std::string reason;
+    {
+        const auto file = winlayer::RegularFile::Open(input.path());
+        Require(file != nullptr && file->Size() == size);
+        const Decoded whole = winlayer::DecodeBmp(*file, &reason);
+        RequireSame(whole, reason, inMemory, inMemoryReason);
+    }
+    const auto file = winlayer::RegularFile::Open(input.path());
+    Require(file != nullptr);
+    ShrinkingFile shrinking(*file, input, ChooseCut(data, size));
+    const Decoded cut = winlayer::DecodeBmp(shrinking, &reason);
+    CheckPromises(cut, reason);
+    std::string shortReason;
+    const Decoded shorter =
+        winlayer::DecodeBmp(data, static_cast<std::size_t>(shrinking.End()), &shortReason);
+    RequireSame(cut, reason, shorter, shortReason);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string reason;
     const auto surface = winlayer::DecodeBmp(data, size, &reason);
-    if (!surface) {
-        if (reason.empty()) std::abort();  // every refusal says why
-        return 0;
-    }
-    const auto w = static_cast<std::uint64_t>(surface->width);
-    const auto h = static_cast<std::uint64_t>(surface->height);
-    if (surface->width <= 0 || surface->height <= 0 || w > winlayer::bmp::kMaxSide ||
-        h > winlayer::bmp::kMaxSide || w * h > winlayer::bmp::kMaxPixels ||
-        surface->pixels.size() != w * h) {
-        std::abort();
-    }
-    if (surface->bitsPerPixel == 1) {
-        for (const std::uint32_t pixel : surface->pixels) {
-            if (pixel > 1) std::abort();
-        }
-    } else if (surface->bitsPerPixel != 32) {
-        std::abort();
-    }
+    CheckPromises(surface, reason);
+    CheckFileReads(data, size, surface, reason);
+    if (!surface) return 0;
     winlayer::bmp::AllowRgb24KernelsUpTo(winlayer::bmp::Rgb24Kernel::kPortable);
     const auto portable = winlayer::DecodeBmp(data, size, &reason);
     winlayer::bmp::AllowRgb24KernelsUpTo(winlayer::bmp::Rgb24Kernel::kAvx2);
-    if (!portable || portable->pixels != surface->pixels) std::abort();
+    Require(portable && portable->pixels == surface->pixels);
     return 0;
 }

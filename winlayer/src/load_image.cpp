@@ -1,9 +1,4 @@
 // LoadImageW for the one use the plug-in has: a bitmap from a .bmp file, at the file's size.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 #include <new>
 #include <optional>
@@ -12,17 +7,14 @@
 
 #include "bmp_reader.h"
 #include "bmp_reader_internal.h"
+#include "fault_seam.h"
 #include "gdi_objects.h"
+#include "regular_file.h"
 #include "winlayer/testing.h"
 #include "winlayer/win32_api.h"
 
 namespace winlayer {
 namespace {
-
-// The largest file read: the biggest picture the reader accepts at 32 bits a pixel, plus 1 MiB
-// for headers, colour table, gaps and trailing profiles. Policy: it bounds the run-length data
-// that is read whole, and a larger file is refused before a byte of it is read.
-constexpr std::uint64_t kMaxFileBytes = bmp::kMaxPixels * 4 + (std::uint64_t{1} << 20);
 
 // The path as a UTF-8 file name; nothing when the UTF-16 is malformed (an unpaired surrogate names
 // no file that Windows could open either).
@@ -56,60 +48,6 @@ std::optional<std::string> Utf8Path(LPCWSTR path) {
     return out;
 }
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// A regular file, read where the reader asks. Opening does not block (O_NONBLOCK) and anything
-// but a regular file is refused before a byte is read, so a FIFO or a device named like a picture
-// cannot hang the repaint that loads it.
-class RegularFile final : public ByteSource {
-  public:
-    static std::unique_ptr<RegularFile> Open(const std::string& path) {
-        FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        if (file.get() < 0) return nullptr;
-        struct stat info;
-        if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-        if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
-            return nullptr;
-        }
-        return std::unique_ptr<RegularFile>(
-            new RegularFile(std::move(file), static_cast<std::uint64_t>(info.st_size)));
-    }
-    std::uint64_t Size() const override { return size_; }
-    // pread: each piece names its own offset, so a gap before the pixels is skipped unread and
-    // pixels that overlap the headers are simply read again.
-    bool ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count,
-                std::size_t* filled) override {
-        *filled = 0;
-        while (*filled < count) {
-            const ssize_t got = ::pread(file_.get(), buffer + *filled, count - *filled,
-                                        static_cast<off_t>(offset + *filled));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return false;
-            if (got == 0) break;  // the file shrank meanwhile: decode what there is
-            *filled += static_cast<std::size_t>(got);
-        }
-        return true;
-    }
-
-  private:
-    RegularFile(FileDescriptor file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
-    FileDescriptor file_;
-    std::uint64_t size_;  // offsets below it fit off_t: it is at most kMaxFileBytes
-};
-
 }  // namespace
 }  // namespace winlayer
 
@@ -128,6 +66,7 @@ HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width,
         if (!path || path->empty()) return nullptr;
         const auto file = winlayer::RegularFile::Open(*path);
         if (!file) return nullptr;
+        winlayer::FaultIfAsked();
         auto surface = winlayer::DecodeBmp(*file, nullptr);
         if (!surface) return nullptr;
         return winlayer::AdoptBitmap(std::move(*surface));
