@@ -2,7 +2,10 @@
 // that only its test controls can reach.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "anchor_preview.h"
 #include "settings/numbers.h"
@@ -61,6 +64,32 @@ TEST(LocaleQuery, PrecedenceIsLcAllThenLcNumericThenLang) {
     } else {
         unsetenv("LANG");
     }
+}
+
+// The layer keeps the user's locale between queries: threads that ask at once all get its
+// separator, and a change made while none asks shows in the next answer.
+TEST(LocaleQuery, ThreadsAskingAtOnceAllGetTheSeparator) {
+    const UserSeparatorRestorer restorer;
+    std::string reason;
+    if (!SetUserSeparator(WCHAR(','), &reason)) GTEST_SKIP() << reason;
+    std::atomic<int> wrong{0};
+    const auto ask = [&wrong] {
+        for (int i = 0; i < 2000; ++i) {
+            WCHAR buffer[2] = {};
+            if (GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_SDECIMAL, buffer, 2) != 2 ||
+                buffer[0] != WCHAR(',')) {
+                ++wrong;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back(ask);
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    ASSERT_TRUE(SetUserSeparator(WCHAR('.'), &reason)) << reason;
+    EXPECT_EQ(GetDecimalSeparator(), WCHAR('.'));
+    ASSERT_TRUE(SetUserSeparator(WCHAR(','), &reason)) << reason;
+    EXPECT_EQ(GetDecimalSeparator(), WCHAR(','));
 }
 
 TEST(DecimalSeparator, ThrowingQueryGivesPoint) {

@@ -1,11 +1,13 @@
 // The user's locale as far as the plug-in asks for it: the decimal separator. The C library
 // resolves the user's numeric locale from the environment (LC_ALL, then LC_NUMERIC, then LANG);
-// it is resolved again on every query, so a changed environment applies to the next one, as a
-// change of the regional settings does on Windows.
+// every query looks at the environment again, so a changed environment applies to the next one,
+// as a change of the regional settings does on Windows.
 #include <langinfo.h>
 #include <locale.h>
+#include <stdlib.h>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -15,7 +17,7 @@
 namespace {
 
 // Stands for "the user's locale": no numeric identifier of the C library's locales is needed,
-// since every query resolves the locale from the environment anyway.
+// since every query looks at the environment anyway.
 constexpr LCID kUserLocale = LOCALE_USER_DEFAULT;
 
 std::atomic<bool> throwOnNextQuery{false};
@@ -30,22 +32,77 @@ void ThrowIfAsked() {
     if (throwOnNextQuery.exchange(false)) throw LocaleQueryFault();
 }
 
-// The user's numeric locale, released on every way out.
-class NumericLocale {
+// The environment variables the C library resolves the user's numeric locale from ("" with
+// newlocale), and where it finds locale data. Equal settings name the same locale.
+class LocaleSetting {
   public:
-    NumericLocale() : locale_(newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {}
-    ~NumericLocale() {
-        if (locale_ != static_cast<locale_t>(0)) freelocale(locale_);
+    // The setting as the environment holds it now.
+    static LocaleSetting Now() {
+        LocaleSetting setting;
+        for (int i = 0; i < kCount; ++i) {
+            const char* value = getenv(kNames[i]);
+            setting.present_[i] = value != nullptr;
+            if (value != nullptr) setting.values_[i] = value;
+        }
+        return setting;
     }
-    NumericLocale(const NumericLocale&) = delete;
-    NumericLocale& operator=(const NumericLocale&) = delete;
-
-    bool Valid() const { return locale_ != static_cast<locale_t>(0); }
-    std::string Radix() const { return nl_langinfo_l(RADIXCHAR, locale_); }
+    // Whether the environment still holds this setting; copies nothing, as it runs on every
+    // query.
+    bool Current() const {
+        for (int i = 0; i < kCount; ++i) {
+            const char* value = getenv(kNames[i]);
+            if ((value != nullptr) != present_[i]) return false;
+            if (value != nullptr && values_[i] != value) return false;
+        }
+        return true;
+    }
 
   private:
-    locale_t locale_;
+    static constexpr int kCount = 4;
+    static constexpr const char* kNames[kCount] = {"LC_ALL", "LC_NUMERIC", "LANG", "LOCPATH"};
+    std::string values_[kCount];
+    bool present_[kCount] = {};
 };
+
+// The user's numeric locale, made once per setting: making one costs as much as a third of a
+// small paint, and every number the plug-in parses asks for the separator. Renewed when the
+// setting changes; a setting that names no loadable locale is not kept, so each query tries it
+// again as it did before. One lock, since device contexts of several threads may parse at once.
+class NumericLocaleCache {
+  public:
+    ~NumericLocaleCache() { Drop(); }
+
+    // The separator of the locale the environment names now, in UTF-8; false when that locale
+    // cannot be had.
+    bool Radix(std::string* radix) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (locale_ == static_cast<locale_t>(0) || !setting_.Current()) {
+            Drop();
+            // The setting is read before the locale is made from it: were the environment to
+            // change in between, the next query would see the difference and make it again.
+            setting_ = LocaleSetting::Now();
+            locale_ = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+            if (locale_ == static_cast<locale_t>(0)) return false;
+        }
+        // Copied while the lock keeps the locale, whose data the answer points into, alive.
+        *radix = nl_langinfo_l(RADIXCHAR, locale_);
+        return true;
+    }
+
+  private:
+    void Drop() {
+        if (locale_ != static_cast<locale_t>(0)) freelocale(locale_);
+        locale_ = static_cast<locale_t>(0);
+    }
+    std::mutex mutex_;
+    LocaleSetting setting_;
+    locale_t locale_ = static_cast<locale_t>(0);
+};
+
+NumericLocaleCache& TheNumericLocale() {
+    static NumericLocaleCache cache;
+    return cache;
+}
 
 // UTF-8 to UTF-16. False for a malformed sequence: the bytes are then in some other character
 // set, which the query does not try to guess, so it fails as a query for unknown data does.
@@ -95,9 +152,9 @@ bool Utf8ToUtf16(const std::string& bytes, std::u16string* out) {
 
 // The user's decimal separator, or false when the locale cannot be had.
 bool UserDecimalSeparator(std::u16string* separator) {
-    const NumericLocale locale;
-    if (!locale.Valid()) return false;
-    return Utf8ToUtf16(locale.Radix(), separator);
+    std::string radix;
+    if (!TheNumericLocale().Radix(&radix)) return false;
+    return Utf8ToUtf16(radix, separator);
 }
 
 }  // namespace
