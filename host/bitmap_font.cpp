@@ -74,8 +74,8 @@ int TextWidth(const std::string& text, int scale) {
     return (static_cast<int>(text.size()) * kGlyphAdvance - 1) * scale;
 }
 
-void DrawText(Image* image, int x, int y, const std::string& text, int scale,
-              std::uint32_t colour) {
+void DrawLabel(Image* image, int x, int y, const std::string& text, int scale,
+               std::uint32_t colour) {
     for (size_t i = 0; i < text.size(); ++i) {
         const Glyph& glyph = GlyphFor(text[i]);
         const int left = x + static_cast<int>(i) * kGlyphAdvance * scale;

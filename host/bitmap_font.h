@@ -15,5 +15,7 @@ constexpr int kGlyphAdvance = kGlyphWidth + 1;
 int TextWidth(const std::string& text, int scale);
 
 // Draws `text` with its top-left corner at (x, y); pixels outside the image are skipped. Lower-
-// case letters, digits, blank and _ = ( ) - . : / are drawn; other characters as a box.
-void DrawText(Image* image, int x, int y, const std::string& text, int scale, std::uint32_t colour);
+// case letters, digits, blank and _ = ( ) - . : / are drawn; other characters as a box. (Not
+// DrawText: where windows.h is included, that name is a macro.)
+void DrawLabel(Image* image, int x, int y, const std::string& text, int scale,
+               std::uint32_t colour);

@@ -37,6 +37,10 @@ std::uint32_t Canvas::Pixel(int x, int y) const { return Row(y)[x]; }
 
 void Canvas::SetPixel(int x, int y, std::uint32_t value) { Row(y)[x] = value; }
 
+PixelRows Canvas::Rows() const {
+    return PixelRows{width_, height_, Row(0), bottomUp_ ? -width_ : width_};
+}
+
 void Canvas::Fill(std::uint32_t value) {
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) Row(y)[x] = value;

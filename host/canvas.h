@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "host/image.h"
 #include "platform/win32.h"
 
 class Canvas {
@@ -24,6 +25,8 @@ class Canvas {
     std::uint32_t Pixel(int x, int y) const;
     void SetPixel(int x, int y, std::uint32_t value);
     void Fill(std::uint32_t value);
+    // The pixels where they lie, top row first whichever way they are stored.
+    PixelRows Rows() const;
 
   private:
     Canvas() = default;

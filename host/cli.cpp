@@ -76,7 +76,7 @@ const char* FormatName(ImageFormat format) {
 }
 
 // Where the picture went and exactly what the plug-in was given, so a run can be repeated.
-void PrintSummary(const Options& options, const std::string& output, const Image& image,
+void PrintSummary(const Options& options, const std::string& output, const PixelRows& image,
                   const SettingPairs& pairs, bool sample, std::ostream& out) {
     out << "wrote " << output << " (" << FormatName(options.format) << ", " << image.width << "x"
         << image.height << " pixels)";
@@ -151,12 +151,18 @@ int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
     std::unique_ptr<PreviewRenderer> renderer = PreviewRenderer::Create(*library, &error);
     if (!renderer) return Fail(err, kExitPlugin, error);
 
-    Image image;
-    const bool rendered =
-        options.contactSheet
-            ? RenderContactSheet(*renderer, pairs, layout, &image, &error)
-            : renderer->Render(pairs, options.width, options.height, &image, &error);
-    if (!rendered) return Fail(err, kExitPlugin, error);
+    // A single preview is written straight from the plug-in's canvas: a big one is not copied.
+    Image sheet;
+    std::unique_ptr<Canvas> canvas;
+    if (options.contactSheet) {
+        if (!RenderContactSheet(*renderer, pairs, layout, &sheet, &error)) {
+            return Fail(err, kExitPlugin, error);
+        }
+    } else {
+        canvas = renderer->Paint(pairs, options.width, options.height, &error);
+        if (!canvas) return Fail(err, kExitPlugin, error);
+    }
+    const PixelRows image = canvas ? canvas->Rows() : sheet.Rows();
     if (!WriteImageFile(output, options.format, image, &error)) {
         return Fail(err, kExitInputOutput, error);
     }

@@ -60,19 +60,22 @@ bool RenderContactSheet(PreviewRenderer& renderer, const SettingPairs& settings,
     for (size_t i = 0; i < panels.size(); ++i) {
         SettingPairs pairs = panels[i].placement;
         pairs.insert(pairs.end(), settings.begin(), settings.end());
-        Image panel;
-        if (!renderer.Render(pairs, layout.panelWidth, layout.panelHeight, &panel, error)) {
+        const std::unique_ptr<Canvas> panel =
+            renderer.Paint(pairs, layout.panelWidth, layout.panelHeight, error);
+        if (!panel) {
             *error = "panel \"" + panels[i].label + "\": " + *error;
             return false;
         }
         const int index = static_cast<int>(i);
         const int left = layout.PanelX(index);
         const int top = layout.PanelY(index);
-        for (int y = 0; y < panel.height; ++y) {
-            for (int x = 0; x < panel.width; ++x) sheet->At(left + x, top + y) = panel.At(x, y);
+        const PixelRows rows = panel->Rows();
+        for (int y = 0; y < rows.height; ++y) {
+            const std::uint32_t* row = rows.Row(y);
+            for (int x = 0; x < rows.width; ++x) sheet->At(left + x, top + y) = row[x] & 0xFFFFFFu;
         }
-        DrawText(sheet, left, top + layout.panelHeight + kGap, panels[i].label, layout.textScale,
-                 kInk);
+        DrawLabel(sheet, left, top + layout.panelHeight + kGap, panels[i].label, layout.textScale,
+                  kInk);
     }
     return true;
 }

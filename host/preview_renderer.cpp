@@ -1,7 +1,5 @@
 #include "host/preview_renderer.h"
 
-#include "host/canvas.h"
-
 bool SettingList::Build(const SettingPairs& pairs, std::string* error) {
     strings_.assign(pairs.size() * 2, PluginString());
     nodes_.assign(pairs.size(), SettingNode{nullptr, nullptr, nullptr});
@@ -34,23 +32,19 @@ std::unique_ptr<PreviewRenderer> PreviewRenderer::Create(const PluginLibrary& li
 
 PreviewRenderer::~PreviewRenderer() { library_.release(object_); }
 
-bool PreviewRenderer::Render(const SettingPairs& pairs, int width, int height, Image* image,
-                             std::string* error) {
+std::unique_ptr<Canvas> PreviewRenderer::Paint(const SettingPairs& pairs, int width, int height,
+                                               std::string* error) {
     SettingList list;
-    if (!list.Build(pairs, error)) return false;
+    if (!list.Build(pairs, error)) return nullptr;
     std::unique_ptr<Canvas> canvas = Canvas::Create(width, height);
     if (!canvas) {
         *error = "cannot make a canvas of " + std::to_string(width) + "x" + std::to_string(height) +
                  " pixels";
-        return false;
+        return nullptr;
     }
     if (library_.paint(object_, list.Head(), canvas->dc()) != 1) {
         *error = "the plug-in did not paint the preview (it refuses an empty settings list)";
-        return false;
+        return nullptr;
     }
-    *image = Image(width, height, 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) image->At(x, y) = canvas->Pixel(x, y) & 0x00FFFFFFu;
-    }
-    return true;
+    return canvas;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/image.h"
+#include "host/canvas.h"
 #include "host/plugin_loader.h"
 #include "host/settings_input.h"
 #include "host/utf16.h"
@@ -35,9 +35,11 @@ class PreviewRenderer {
     PreviewRenderer(const PreviewRenderer&) = delete;
     PreviewRenderer& operator=(const PreviewRenderer&) = delete;
 
-    // Paints `pairs` into a new width x height canvas and copies what the plug-in painted into
-    // `image`. False with `error` when the canvas cannot be made or the plug-in reports failure.
-    bool Render(const SettingPairs& pairs, int width, int height, Image* image, std::string* error);
+    // Paints `pairs` into a new width x height canvas and hands that canvas over: it is the
+    // picture, and a big one is not copied again. Null with `error` when the canvas cannot be
+    // made or the plug-in reports failure.
+    std::unique_ptr<Canvas> Paint(const SettingPairs& pairs, int width, int height,
+                                  std::string* error);
 
   private:
     PreviewRenderer(const PluginLibrary& library, void* object)
