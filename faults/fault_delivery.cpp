@@ -14,7 +14,17 @@ struct UntranslatedFault {
     void* address;
 };
 
+constexpr DWORD kStackOverflow = 0xC00000FDu;
+constexpr DWORD kGuardPage = 0x80000001u;
+
 }  // namespace
+
+bool IsProcessorFault(const EXCEPTION_RECORD& record) {
+    if ((record.ExceptionFlags & EXCEPTION_NONCONTINUABLE) != 0) return false;
+    const DWORD code = record.ExceptionCode;
+    if (code == kStackOverflow) return false;
+    return (code & 0xE0000000u) == 0xC0000000u || code == kGuardPage;
+}
 
 void DeliverFault(EXCEPTION_POINTERS* info) {
     const se_translator_function translator = CurrentTranslator();

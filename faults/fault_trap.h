@@ -20,6 +20,11 @@ void RemoveFaultTrap();
 // Whether the address lies in the code of the module that holds the trap.
 bool InOwnModule(const void* address) noexcept;
 
+// Whether the record is of a fault that the processor raised at an instruction and that can be
+// unwound from: not a stack overflow (no stack is left to unwind on), not a non-continuable
+// exception, and not a software exception of another run-time (the customer range).
+bool IsProcessorFault(const EXCEPTION_RECORD& record);
+
 // Throws for a fault that the trap took, on the faulting thread: whatever the thread's translator
 // throws, or, on a thread without one, an object of a type outside the std::exception tree, so
 // that only catch-all handlers see it. `info` and its record must outlive the throw's start.

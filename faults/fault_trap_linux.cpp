@@ -1,10 +1,14 @@
-// The Linux trap: handlers for the signals of processor faults. A fault of our own code during a
-// plug-in call is thrown straight from the handler; the unwinder knows the signal frame and goes
-// on from the faulting instruction. Every other signal goes to the handler installed before ours.
+// The Linux trap: handlers for the signals of processor faults. A fault during a plug-in call is
+// thrown straight from the handler, whether it was raised by our own code or by a library that our
+// code called: the one unwinder of the process knows the signal frame and every loaded object's
+// frames, and goes on from the faulting instruction through the library's frames (running their
+// destructors) into ours. A call through a bad pointer is thrown from the call that made it.
+// Every other signal goes to the handler installed before ours.
 #include <dlfcn.h>
 #include <link.h>
 #include <signal.h>
 #include <ucontext.h>
+#include <unwind.h>
 
 #include <atomic>
 #include <cstdint>
@@ -96,6 +100,85 @@ DWORD CodeFor(int signal, int reason) {
     }
 }
 
+[[noreturn]] __attribute__((noinline)) void RedirectedFault() { DeliverFault(&savedPointers); }
+
+// Where a call that landed outside any code came from: on these processors the call pushed its
+// return address, which is on the top of the stack when the first fetch at the target faults.
+// The thrower is then entered as if that call had called it. Null where this is not known.
+std::uintptr_t* ReturnAddressSlot(ucontext_t* context) {
+#if defined(__x86_64__)
+    return reinterpret_cast<std::uintptr_t*>(context->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__i386__)
+    return reinterpret_cast<std::uintptr_t*>(context->uc_mcontext.gregs[REG_ESP]);
+#else
+    (void)context;
+    return nullptr;
+#endif
+}
+
+void EnterThrowerFromCall(ucontext_t* context) {
+#if defined(__x86_64__)
+    context->uc_mcontext.gregs[REG_RIP] = reinterpret_cast<greg_t>(&RedirectedFault);
+#elif defined(__i386__)
+    context->uc_mcontext.gregs[REG_EIP] = reinterpret_cast<greg_t>(&RedirectedFault);
+#else
+    (void)context;
+#endif
+}
+
+// A fetch fault at the instruction pointer itself, from a call in our code.
+bool IsCallOutOfCode(int signal, const siginfo_t* info, ucontext_t* context) {
+    if (signal != SIGSEGV && signal != SIGBUS) return false;
+    if (info->si_addr != FaultingInstruction(context)) return false;
+    const std::uintptr_t* slot = ReturnAddressSlot(context);
+    return slot != nullptr && InOwnModule(reinterpret_cast<const void*>(*slot));
+}
+
+struct FrameSearch {
+    std::uintptr_t faultingInstruction;
+    bool passedFault;
+    bool reachesOurs;
+    int framesLeft;
+};
+
+_Unwind_Reason_Code VisitFrame(_Unwind_Context* frame, void* data) {
+    auto* search = static_cast<FrameSearch*>(data);
+    int beforeInstruction = 0;
+    const std::uintptr_t at = _Unwind_GetIPInfo(frame, &beforeInstruction);
+    if (--search->framesLeft < 0) return _URC_END_OF_STACK;
+    // The handler's own frames come first; the search starts at the frame that faulted.
+    if (!search->passedFault) {
+        search->passedFault = at == search->faultingInstruction;
+        if (!search->passedFault) return _URC_NO_REASON;
+    }
+    if (!InOwnModule(reinterpret_cast<const void*>(at))) return _URC_NO_REASON;
+    search->reachesOurs = true;
+    return _URC_END_OF_STACK;
+}
+
+// Whether unwinding from a fault in another object's code reaches a frame of ours: only then can a
+// throw from the handler end anywhere but in std::terminate.
+bool UnwindReachesOurCode(const void* instruction) {
+    FrameSearch search = {reinterpret_cast<std::uintptr_t>(instruction), false, false, 512};
+    _Unwind_Backtrace(VisitFrame, &search);
+    return search.reachesOurs;
+}
+
+void SaveFault(int signal, const siginfo_t* info, const ucontext_t* context) {
+    const void* instruction = FaultingInstruction(context);
+    savedRecord = EXCEPTION_RECORD{};
+    savedRecord.ExceptionCode = CodeFor(signal, info->si_code);
+    savedRecord.ExceptionAddress = const_cast<void*>(instruction);
+    if (signal == SIGSEGV || signal == SIGBUS) {
+        savedRecord.NumberParameters = 2;
+        savedRecord.ExceptionInformation[0] = WasWrite(context) ? 1 : 0;
+        savedRecord.ExceptionInformation[1] = reinterpret_cast<ULONG_PTR>(info->si_addr);
+    }
+    // The processor state is no Windows context; the translator does not look into it.
+    savedPointers.ExceptionRecord = &savedRecord;
+    savedPointers.ContextRecord = nullptr;
+}
+
 class PassingOn {
   public:
     PassingOn() { passingOn = true; }
@@ -131,25 +214,23 @@ void PassOn(int signal, siginfo_t* info, void* context) {
 }
 
 void OnSignal(int signal, siginfo_t* info, void* rawContext) {
-    const auto* context = static_cast<const ucontext_t*>(rawContext);
+    auto* context = static_cast<ucontext_t*>(rawContext);
     const void* instruction = FaultingInstruction(context);
     // Only what the processor raised: a signal sent by a process is no fault of our code.
-    if (trapActive.load(std::memory_order_relaxed) && info->si_code > 0 &&
-        InOwnModule(instruction) && InsidePluginEntry()) {
-        savedRecord = EXCEPTION_RECORD{};
-        savedRecord.ExceptionCode = CodeFor(signal, info->si_code);
-        savedRecord.ExceptionAddress = const_cast<void*>(instruction);
-        if (signal == SIGSEGV || signal == SIGBUS) {
-            savedRecord.NumberParameters = 2;
-            savedRecord.ExceptionInformation[0] = WasWrite(context) ? 1 : 0;
-            savedRecord.ExceptionInformation[1] = reinterpret_cast<ULONG_PTR>(info->si_addr);
+    if (trapActive.load(std::memory_order_relaxed) && info->si_code > 0 && InsidePluginEntry()) {
+        if (IsCallOutOfCode(signal, info, context)) {
+            // No code to unwind from at the target: the thread resumes in the thrower instead,
+            // through sigreturn, which also unblocks the signal.
+            SaveFault(signal, info, context);
+            EnterThrowerFromCall(context);
+            return;
         }
-        // The processor state is no Windows context; the translator does not look into it.
-        savedPointers.ExceptionRecord = &savedRecord;
-        savedPointers.ContextRecord = nullptr;
-        // The handler is installed with SA_NODEFER and an empty mask, so the throw, which never
-        // returns through sigreturn, leaves no signal blocked behind it.
-        DeliverFault(&savedPointers);
+        if (InOwnModule(instruction) || UnwindReachesOurCode(instruction)) {
+            SaveFault(signal, info, context);
+            // The handler is installed with SA_NODEFER and an empty mask, so the throw, which
+            // never returns through sigreturn, leaves no signal blocked behind it.
+            DeliverFault(&savedPointers);
+        }
     }
     PassOn(signal, info, rawContext);
 }

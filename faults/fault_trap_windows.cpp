@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <mutex>
 
+#include "faults/call_out.h"
 #include "faults/fault_trap.h"
+#include "faults/guard_windows.h"
 
 // The context fields below are those of the 32-bit processor; a 64-bit build unwinds by tables of
 // the system's own and would need another redirect.
@@ -27,26 +29,50 @@ thread_local EXCEPTION_RECORD savedRecord;
 thread_local CONTEXT savedContext;
 thread_local EXCEPTION_POINTERS savedPointers;
 
-constexpr DWORD kStackOverflow = 0xC00000FDu;
-constexpr DWORD kGuardPage = 0x80000001u;
-
-// Faults that the processor raises at an instruction. A stack overflow is left alone: there is no
-// stack left to unwind on. Codes of the customer range are software exceptions of other run-times.
-bool IsProcessorFault(const EXCEPTION_RECORD& record) {
-    if ((record.ExceptionFlags & EXCEPTION_NONCONTINUABLE) != 0) return false;
-    const DWORD code = record.ExceptionCode;
-    if (code == kStackOverflow) return false;
-    return (code & 0xE0000000u) == 0xC0000000u || code == kGuardPage;
-}
-
 [[noreturn]] __attribute__((noinline)) void RedirectedFault() { DeliverFault(&savedPointers); }
 
+constexpr ULONG_PTR kExecuteFault = 8;
+
+// A call through a bad pointer from our code: the processor faulted on fetching the first
+// instruction at the target (the inaccessible address is the instruction's own), and the return
+// address that the call pushed points back into our code.
+bool IsCallOutOfCode(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+    if (record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record.NumberParameters < 2) {
+        return false;
+    }
+    const auto instruction = reinterpret_cast<ULONG_PTR>(record.ExceptionAddress);
+    if (record.ExceptionInformation[0] != kExecuteFault &&
+        record.ExceptionInformation[1] != instruction) {
+        return false;
+    }
+    MEMORY_BASIC_INFORMATION stack = {};
+    const auto* top = reinterpret_cast<const DWORD*>(context.Esp);
+    if (VirtualQuery(top, &stack, sizeof(stack)) == 0 || stack.State != MEM_COMMIT) return false;
+    return InOwnModule(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(*top)));
+}
+
+// Whether the address lies in no loaded module: code that the system runs outside its modules,
+// such as a compatibility layer's native half, whose frames the system cannot hand the fault to.
+bool InNoModule(const void* address) {
+    HMODULE module = nullptr;
+    const DWORD flags =
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    return !GetModuleHandleExW(flags, static_cast<LPCWSTR>(address), &module);
+}
+
 LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
-    const EXCEPTION_RECORD* record = info->ExceptionRecord;
-    if (!IsProcessorFault(*record) || !InOwnModule(record->ExceptionAddress) ||
-        !InsidePluginEntry()) {
+    EXCEPTION_RECORD* record = info->ExceptionRecord;
+    if (!IsProcessorFault(*record) || !InsidePluginEntry()) return EXCEPTION_CONTINUE_SEARCH;
+    if (InsideGuardedCall()) {
+        // The guard's frame handler takes the fault once the frames above it had their say. A
+        // fault in code of no module may never get that far (the layer that runs it can treat it
+        // as fatal first): the guard takes it at once.
+        if (InNoModule(record->ExceptionAddress)) ResumeInInnermostGuard(record);
         return EXCEPTION_CONTINUE_SEARCH;
     }
+    CONTEXT* context = info->ContextRecord;
+    const bool callOutOfCode = IsCallOutOfCode(*record, *context);
+    if (!callOutOfCode && !InOwnModule(record->ExceptionAddress)) return EXCEPTION_CONTINUE_SEARCH;
     savedRecord = *record;
     savedRecord.ExceptionRecord = nullptr;
     savedContext = *info->ContextRecord;
@@ -55,10 +81,12 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
 
     // A call from the faulting instruction: the return address pushed is one past the instruction's
     // first byte, because the unwinder looks up the byte before a return address; so it finds the
-    // faulting instruction itself, its frame layout and its exception region.
-    CONTEXT* context = info->ContextRecord;
-    context->Esp -= sizeof(DWORD);
-    *reinterpret_cast<DWORD*>(context->Esp) = context->Eip + 1;
+    // faulting instruction itself, its frame layout and its exception region. A call out of code
+    // has pushed its return address already: the thrower then looks called from that call.
+    if (!callOutOfCode) {
+        context->Esp -= sizeof(DWORD);
+        *reinterpret_cast<DWORD*>(context->Esp) = context->Eip + 1;
+    }
     context->Eip = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(&RedirectedFault));
     return EXCEPTION_CONTINUE_EXECUTION;
 }

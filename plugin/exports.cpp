@@ -17,12 +17,33 @@ WString CopyHostString(const WCHAR* text) {
     return copy;
 }
 
+// The host's list, node by node, until `next` is null or the walk comes back to a node it has
+// passed: a second cursor follows at half speed, and a list that bends back into itself meets it
+// once the walk has gone round the loop, every node of it seen. Constant memory, no length limit.
+class ListWalk {
+  public:
+    explicit ListWalk(const SettingNode* first) : node_(first), behind_(first) {}
+    const SettingNode* node() const { return node_; }
+    void Advance() {
+        node_ = node_->next;
+        if (moveBehind_) behind_ = behind_->next;
+        moveBehind_ = !moveBehind_;
+        if (node_ == behind_) node_ = nullptr;
+    }
+
+  private:
+    const SettingNode* node_;
+    const SettingNode* behind_;
+    bool moveBehind_ = false;
+};
+
 // Every pair with both a key and a value, the first of equal keys winning. A failure on the way
 // (memory, a fault on the host's list) ends the walk and keeps what was gathered.
 SettingsMap GatherSettings(const SettingNode* first) {
     SettingsMap gathered;
     try {
-        for (const SettingNode* node = first; node != nullptr; node = node->next) {
+        for (ListWalk walk(first); walk.node() != nullptr; walk.Advance()) {
+            const SettingNode* node = walk.node();
             if (node->key == nullptr || node->value == nullptr) continue;
             WString key = CopyHostString(node->key);
             WString value = CopyHostString(node->value);

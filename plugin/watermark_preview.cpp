@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "platform/system_calls.h"
+#include "render/gdi_guards.h"
+
 namespace {
 
 // Deletes the off-screen bitmap that a paint displaced once the paint ends, however it ends:
@@ -12,7 +15,7 @@ class DisplacedBitmap {
     DisplacedBitmap(const DisplacedBitmap&) = delete;
     DisplacedBitmap& operator=(const DisplacedBitmap&) = delete;
     ~DisplacedBitmap() {
-        if (bitmap_ != nullptr) DeleteObject(bitmap_);
+        if (bitmap_ != nullptr) sys::DeleteObject(bitmap_);
     }
     void Take(HBITMAP bitmap) { bitmap_ = bitmap; }
 
@@ -20,16 +23,25 @@ class DisplacedBitmap {
     HBITMAP bitmap_ = nullptr;
 };
 
+// Whether `dc` holds the one 1x1 monochrome bitmap that every fresh memory device context of the
+// process starts with. Composing into it, or copying into it, would change what every new memory
+// device context of the host shows. GDI hands the same bitmap out for a zero extent, makes nothing
+// new for it, and deleting it does nothing.
+bool HoldsSharedStockBitmap(HDC dc) {
+    const GdiObject<HBITMAP> stock(sys::CreateCompatibleBitmap(dc, 0, 0));
+    return stock && sys::GetCurrentObject(dc, OBJ_BITMAP) == stock.get();
+}
+
 }  // namespace
 
 WatermarkPreview::~WatermarkPreview() noexcept(false) {
     // The device context goes first: a bitmap still selected into it could not be deleted.
     if (memoryDC != nullptr) {
-        DeleteDC(memoryDC);
+        sys::DeleteDC(memoryDC);
         memoryDC = nullptr;
     }
     if (offscreenBitmap != nullptr) {
-        DeleteObject(offscreenBitmap);
+        sys::DeleteObject(offscreenBitmap);
         offscreenBitmap = nullptr;
     }
 }
@@ -56,19 +68,20 @@ WString WatermarkPreview::GetSetting(const WString& key) {
 
 void WatermarkPreview::Paint(HDC hostDC) {
     if (hostDC == nullptr) return;
-    if (memoryDC == nullptr) memoryDC = CreateCompatibleDC(hostDC);
+    if (memoryDC == nullptr) memoryDC = sys::CreateCompatibleDC(hostDC);
 
     SIZE size = {0, 0};
     GetCanvasSize(hostDC, &size);
     // For a zero extent GDI hands out the stock 1x1 bitmap that every memory device context in
     // the process shares; owning it or composing into it would scribble on all of them. The copy
-    // would cover no pixel of the host's canvas anyway, so such a paint draws nothing.
-    if (size.cx == 0 || size.cy == 0) return;
+    // would cover no pixel of the host's canvas anyway, so such a paint draws nothing. A host
+    // canvas that is that stock bitmap is drawn nowhere, for the same reason.
+    if (size.cx == 0 || size.cy == 0 || HoldsSharedStockBitmap(hostDC)) return;
 
     DisplacedBitmap displaced;
-    const HBITMAP created = CreateCompatibleBitmap(hostDC, size.cx, size.cy);
+    const HBITMAP created = sys::CreateCompatibleBitmap(hostDC, size.cx, size.cy);
     if (created != nullptr) {
-        SelectObject(memoryDC, created);
+        sys::SelectObject(memoryDC, created);
         displaced.Take(offscreenBitmap);
         offscreenBitmap = created;
     }
@@ -76,15 +89,15 @@ void WatermarkPreview::Paint(HDC hostDC) {
     // context still holds the shared stock bitmap: nothing of ours to draw into or copy from.
     if (offscreenBitmap == nullptr) return;
     DrawPreview(memoryDC);
-    BitBlt(hostDC, 0, 0, size.cx, size.cy, memoryDC, 0, 0, SRCCOPY);
+    sys::BitBlt(hostDC, 0, 0, size.cx, size.cy, memoryDC, 0, 0, SRCCOPY);
 }
 
 void WatermarkPreview::GetCanvasSize(HDC dc, SIZE* size) {
     try {
         if (dc == nullptr) return;
-        const HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+        const HGDIOBJ bitmap = sys::GetCurrentObject(dc, OBJ_BITMAP);
         BITMAP description = {};
-        if (GetObjectW(bitmap, sizeof(description), &description) == 0) return;
+        if (sys::GetObjectW(bitmap, sizeof(description), &description) == 0) return;
         size->cx = description.bmWidth;
         size->cy = description.bmHeight;
     } catch (...) {

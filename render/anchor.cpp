@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "plugin/watermark_preview.h"
+#include "platform/system_calls.h"
 #include "render/pixel_math.h"
 #include "settings/setting_keys.h"
 
@@ -46,7 +47,7 @@ POINT* WatermarkPreview::CalcImageOrigin(POINT* origin, const RECT* sheet, const
         *origin = {rightX, bottomY};
     } else {
         // "center" is the custom offset with both offsets 0.
-        const int dpi = GetDeviceCaps(memoryDC, LOGPIXELSY);
+        const int dpi = sys::GetDeviceCaps(memoryDC, LOGPIXELSY);
         const bool centred = position == words::kCenter;
         const std::int32_t ox = centred ? 0 : offset->x;
         const std::int32_t oy = centred ? 0 : offset->y;
@@ -56,8 +57,8 @@ POINT* WatermarkPreview::CalcImageOrigin(POINT* origin, const RECT* sheet, const
         const double k = PixelDifference(sheet->bottom, sheet->top) / static_cast<double>(divisor);
         const std::int32_t px = TruncateToPixel(((ox / 100.0) * dpi) * k);
         const std::int32_t py = TruncateToPixel(((oy / 100.0) * dpi) * k);
-        const double s = std::sin(kRotation);
-        const double c = std::cos(kRotation);
+        const double s = sys::sin(kRotation);
+        const double c = sys::cos(kRotation);
         origin->x = TruncateToPixel((-(halfWidth * c) + -(halfHeight * s)) + PixelSum(px, middleX));
         origin->y = TruncateToPixel(PixelSum(py, middleY) - (-(s * halfWidth) + (halfHeight * c)));
     }

@@ -1,5 +1,6 @@
 // The whole thumbnail: white canvas, grey drop shadow, the sheet, then the watermark picture.
 #include "plugin/watermark_preview.h"
+#include "platform/system_calls.h"
 #include "render/drawing.h"
 #include "render/pixel_math.h"
 #include "settings/numbers.h"
@@ -20,17 +21,17 @@ constexpr LONG kShadowDistance = 2;
 
 void DrawFilledRect(HDC dc, const RECT& rect, const COLORREF& fill, const COLORREF& outline,
                     int width, int penStyle) {
-    const HPEN pen = CreatePen(penStyle, width, outline);
-    const HBRUSH brush = CreateSolidBrush(fill);
+    const HPEN pen = sys::CreatePen(penStyle, width, outline);
+    const HBRUSH brush = sys::CreateSolidBrush(fill);
     if (pen != nullptr && brush != nullptr) {
-        const HGDIOBJ oldPen = SelectObject(dc, pen);
-        const HGDIOBJ oldBrush = SelectObject(dc, brush);
-        Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
-        SelectObject(dc, oldPen);
-        SelectObject(dc, oldBrush);
+        const HGDIOBJ oldPen = sys::SelectObject(dc, pen);
+        const HGDIOBJ oldBrush = sys::SelectObject(dc, brush);
+        sys::Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+        sys::SelectObject(dc, oldPen);
+        sys::SelectObject(dc, oldBrush);
     }
-    if (pen != nullptr) DeleteObject(pen);
-    if (brush != nullptr) DeleteObject(brush);
+    if (pen != nullptr) sys::DeleteObject(pen);
+    if (brush != nullptr) sys::DeleteObject(brush);
 }
 
 void WatermarkPreview::DrawPreview(HDC dc) {

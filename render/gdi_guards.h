@@ -2,6 +2,7 @@
 // operation ends, whichever way it ends.
 #pragma once
 
+#include "platform/system_calls.h"
 #include "platform/win32.h"
 
 template <typename Handle, typename Release>
@@ -21,10 +22,10 @@ class OwnedHandle {
 };
 
 struct DeleteGdiObject {
-    void operator()(HGDIOBJ object) const { DeleteObject(object); }
+    void operator()(HGDIOBJ object) const { sys::DeleteObject(object); }
 };
 struct DeleteMemoryDC {
-    void operator()(HDC dc) const { DeleteDC(dc); }
+    void operator()(HDC dc) const { sys::DeleteDC(dc); }
 };
 
 template <typename Handle>
@@ -37,7 +38,7 @@ class ClipRemover {
     explicit ClipRemover(HDC dc) : dc_(dc) {}
     ClipRemover(const ClipRemover&) = delete;
     ClipRemover& operator=(const ClipRemover&) = delete;
-    ~ClipRemover() { SelectClipRgn(dc_, nullptr); }
+    ~ClipRemover() { sys::SelectClipRgn(dc_, nullptr); }
 
   private:
     HDC dc_;

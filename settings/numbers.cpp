@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/system_calls.h"
 namespace {
 
 bool IsAsciiDigit(WCHAR c) { return c >= WCHAR('0') && c <= WCHAR('9'); }
@@ -80,13 +81,13 @@ std::int32_t TruncateClamped(double x, std::int32_t low, std::int32_t high) {
 WCHAR GetDecimalSeparator() {
     WCHAR result = WCHAR('.');
     try {
-        const LCID locale = GetUserDefaultLCID();
-        const int length = GetLocaleInfoW(locale, LOCALE_SDECIMAL, nullptr, 0);
+        const LCID locale = sys::GetUserDefaultLCID();
+        const int length = sys::GetLocaleInfoW(locale, LOCALE_SDECIMAL, nullptr, 0);
         // A length of 0 is the query's failure; asking again with size 0 would only ask the
         // length once more, and the first code unit of an empty buffer is no separator.
         if (length > 0) {
             WString buffer(static_cast<std::size_t>(length), WCHAR(0));
-            if (GetLocaleInfoW(locale, LOCALE_SDECIMAL, &buffer[0], length) != 0) {
+            if (sys::GetLocaleInfoW(locale, LOCALE_SDECIMAL, &buffer[0], length) != 0) {
                 result = buffer[0];
             }
         }

@@ -309,18 +309,4 @@ TEST(HostFaultDeathTest, OutsideAPluginCallReachesTheHostsHandler) {
         testing::ExitedWithCode(kHostHandlerExit), "");
 }
 
-TEST(HostFaultDeathTest, InAnotherModulesCodeDuringAPluginCallReachesTheHostsHandler) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            fault_helpers::InstallHostLastChanceHandler(kHostHandlerExit);
-            const FaultTrapScope trap;
-            const UnreadablePage page;
-            const faults::EntryScope inside;
-            char buffer[16];
-            fault_helpers::CopyWithRuntime(buffer, page.address(), sizeof(buffer));
-        },
-        testing::ExitedWithCode(kHostHandlerExit), "");
-}
-
 }  // namespace

@@ -25,6 +25,20 @@ class UnreadablePage {
     void* address_;
 };
 
+// One page that can be read and written but not executed, at a non-null address, filled with
+// `fill`; released on destruction. What a freed or corrupt object's table may point at.
+class DataPage {
+  public:
+    explicit DataPage(unsigned char fill);
+    ~DataPage();
+    DataPage(const DataPage&) = delete;
+    DataPage& operator=(const DataPage&) = delete;
+    void* address() const { return address_; }
+
+  private:
+    void* address_;
+};
+
 // Reads or writes one int at `at`.
 int ReadInt(const volatile int* at);
 void WriteInt(volatile int* at, int value);

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <initializer_list>
 
 #include "support/fault_helpers.h"
@@ -15,6 +16,19 @@ UnreadablePage::UnreadablePage()
 }
 
 UnreadablePage::~UnreadablePage() {
+    if (address_ != nullptr) munmap(address_, 4096);
+}
+
+DataPage::DataPage(unsigned char fill)
+    : address_(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {
+    if (address_ == MAP_FAILED) {
+        address_ = nullptr;
+        return;
+    }
+    std::memset(address_, fill, 4096);
+}
+
+DataPage::~DataPage() {
     if (address_ != nullptr) munmap(address_, 4096);
 }
 

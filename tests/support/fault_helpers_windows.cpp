@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstring>
+
 #include "host/plugin_loader.h"
 #include "support/fault_helpers.h"
 
@@ -9,6 +11,15 @@ UnreadablePage::UnreadablePage()
     : address_(VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS)) {}
 
 UnreadablePage::~UnreadablePage() {
+    if (address_ != nullptr) VirtualFree(address_, 0, MEM_RELEASE);
+}
+
+DataPage::DataPage(unsigned char fill)
+    : address_(VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE)) {
+    if (address_ != nullptr) std::memset(address_, fill, 4096);
+}
+
+DataPage::~DataPage() {
     if (address_ != nullptr) VirtualFree(address_, 0, MEM_RELEASE);
 }
 

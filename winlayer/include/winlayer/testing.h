@@ -18,6 +18,10 @@ WINLAYER_API void WlFailNextCreations(DWORD objectType, int count);
 // the catch-all paths of its callers.
 WINLAYER_API void WlThrowOnNextLocaleQuery(void);
 
+// The next LoadImageW raises a real processor fault (an access violation) inside the layer, after
+// it has opened the file: a fault in a system function while the plug-in calls it.
+WINLAYER_API void WlFaultInNextImageLoad(void);
+
 // The resolution memory device contexts report for LOGPIXELSX and LOGPIXELSY (96 by default).
 WINLAYER_API void WlSetDeviceResolution(int dotsPerInch);
 
