@@ -3,10 +3,12 @@
 #include <cctype>
 #include <cstdint>
 
+#include "platform/system_calls.h"
 #include "plugin/watermark_preview.h"
 #include "render/drawing.h"
 #include "render/gdi_guards.h"
 #include "render/pixel_math.h"
+#include "render/tiling.h"
 #include "settings/numbers.h"
 #include "settings/setting_keys.h"
 
@@ -26,7 +28,7 @@ WString ToLowerCopy(const WString& text) {
     WString lower;
     try {
         for (const WCHAR unit : text) {
-            lower.push_back(unit <= 255 ? static_cast<WCHAR>(std::tolower(unit)) : unit);
+            lower.push_back(unit <= 255 ? static_cast<WCHAR>(sys::tolower(unit)) : unit);
         }
     } catch (...) {
     }
@@ -35,33 +37,34 @@ WString ToLowerCopy(const WString& text) {
 
 void WatermarkPreview::DrawWatermarkImage(HDC dc, const RECT* sheet, const SIZE* paper,
                                           const POINT* offset) {
-    if (dc == nullptr || sheet->bottom == 0 || sheet->left == 0 || sheet->right == 0 ||
-        sheet->top == 0 || paper->cx == 0 || paper->cy == 0) {
-        return;
-    }
+    // A sheet of four zero edges was never computed. One edge at 0 is an ordinary sheet: one
+    // exactly as wide as the canvas starts at column 0.
+    const bool sheetUnset =
+        sheet->bottom == 0 && sheet->left == 0 && sheet->right == 0 && sheet->top == 0;
+    if (dc == nullptr || sheetUnset || paper->cx == 0 || paper->cy == 0) return;
     const WString path = GetSetting(keys::kFilePath);
     if (!NamesBitmapFile(path)) return;
 
     // Declared in the reverse of the release order: the source device context goes first, then
     // the bitmap, then the region, and the clip is removed last, on every way out.
     const ClipRemover clip(memoryDC);
-    const GdiObject<HRGN> region(CreateRectRgn(PixelSum(sheet->left, 1), PixelSum(sheet->top, 1),
-                                               PixelDifference(sheet->right, 1),
-                                               PixelDifference(sheet->bottom, 1)));
+    const GdiObject<HRGN> region(
+        sys::CreateRectRgn(PixelSum(sheet->left, 1), PixelSum(sheet->top, 1),
+                           PixelDifference(sheet->right, 1), PixelDifference(sheet->bottom, 1)));
     if (!region) return;
-    SelectClipRgn(memoryDC, region.get());
+    sys::SelectClipRgn(memoryDC, region.get());
 
     const WString repeat = GetSetting(keys::kRepeat);
     const GdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
-        LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+        sys::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
     if (!bitmap) return;
     BITMAP picture = {};
-    if (GetObjectW(bitmap.get(), sizeof(picture), &picture) == 0) return;
-    const MemoryDC source(CreateCompatibleDC(memoryDC));
+    if (sys::GetObjectW(bitmap.get(), sizeof(picture), &picture) == 0) return;
+    const MemoryDC source(sys::CreateCompatibleDC(memoryDC));
     if (!source) return;
-    SelectObject(source.get(), bitmap.get());
+    sys::SelectObject(source.get(), bitmap.get());
 
-    const int dpi = GetDeviceCaps(memoryDC, LOGPIXELSY);
+    const int dpi = sys::GetDeviceCaps(memoryDC, LOGPIXELSY);
     const std::int32_t sheetHeight = PixelDifference(sheet->bottom, sheet->top);
     const double scale = sheetHeight / ((paper->cy / 100.0) * dpi);
     SIZE drawn = {0, 0};
@@ -71,16 +74,11 @@ void WatermarkPreview::DrawWatermarkImage(HDC dc, const RECT* sheet, const SIZE*
                                (picture.bmHeight * scale));
 
     const auto copyTo = [&](std::int64_t x, std::int64_t y) {
-        StretchBlt(memoryDC, static_cast<int>(x), static_cast<int>(y), drawn.cx, drawn.cy,
-                   source.get(), 0, 0, picture.bmWidth, picture.bmHeight, SRCCOPY);
+        sys::StretchBlt(memoryDC, static_cast<int>(x), static_cast<int>(y), drawn.cx, drawn.cy,
+                        source.get(), 0, 0, picture.bmWidth, picture.bmHeight, SRCCOPY);
     };
     if (repeat == words::kOn) {
-        // A step below one pixel would never reach the sheet's far edge: no tiles then.
-        if (drawn.cx < 1 || drawn.cy < 1) return;
-        // Wide counters: an edge near the 32-bit limit must not wrap the stepping around.
-        for (std::int64_t y = sheet->top; y < sheet->bottom; y += drawn.cy) {
-            for (std::int64_t x = sheet->left; x < sheet->right; x += drawn.cx) copyTo(x, y);
-        }
+        DrawTiles(memoryDC, source.get(), SIZE{picture.bmWidth, picture.bmHeight}, *sheet, drawn);
     } else {
         POINT origin = {0, 0};
         CalcImageOrigin(&origin, sheet, paper, &drawn, offset);
