@@ -82,6 +82,11 @@ void SweepTest::SetUp() {
         GTEST_SKIP() << "this program's operator new is not the one in use (a sanitizer's "
                         "allocator replaces it), so no allocation can be made to fail";
     }
+    {
+        // GoogleTest keeps the storage of its trace stack once a trace was pushed: push one now,
+        // so that a trace inside a sweep's run leaves nothing that the run did not free.
+        SCOPED_TRACE("warming the trace stack");
+    }
     ASSERT_TRUE(directory_.ok());
     const auto picture = directory_.path() / "watermark.bmp";
     ASSERT_TRUE(fixtures::WriteBmp24(picture, kPictureWidth, kPictureHeight, [](int x, int y) {
