@@ -106,11 +106,22 @@ const std::vector<Scene>& Table() {
          210,
          {{kPath, WIDE("@square50x50.bmp")}, {kSize, WIDE("100")}, {kPosition, WIDE("center")}}},
         {"tiles_size_absent", 168, 210, {{kPath, WIDE("@square50x50.bmp")}, {kRepeat, WIDE("on")}}},
-        // Sheet (0, 10, 127, 190): a coordinate of 0 means no picture at all.
+        // Sheet (0, 10, 127, 190): a sheet as wide as the canvas starts in column 0, and its
+        // picture is drawn like any other.
         {"sheet_left_zero",
          128,
          210,
          {{kPath, WIDE("@gradient400x300.bmp")}, {kSize, WIDE("500")}, {kRepeat, WIDE("on")}}},
+        {"sheet_left_zero_60x116",
+         60,
+         116,
+         {{kPath, WIDE("@gradient400x300.bmp")},
+          {kSize, WIDE("1000")},
+          {kPosition, WIDE("center")}}},
+        {"sheet_left_zero_64x123_tiles",
+         64,
+         123,
+         {{kPath, WIDE("@distinct7x5.bmp")}, {kSize, WIDE("9000")}, {kRepeat, WIDE("on")}}},
         // File names.
         {"path_upper_BMP",
          168,
@@ -160,7 +171,7 @@ const std::vector<Scene>& Table() {
         // Tiny and odd canvases.
         {"canvas_1x1", 1, 1, {{kPath, WIDE("@gradient400x300.bmp")}, {kSize, WIDE("500")}}},
         {"canvas_3x3", 3, 3, {{kPath, WIDE("@gradient400x300.bmp")}, {kSize, WIDE("500")}}},
-        // Sheet (13, 10, 6, 0): inverted, and its bottom of 0 keeps the picture away.
+        // Sheet (13, 10, 6, 0): inverted, so the tiling's rows never start.
         {"canvas_20x20",
          20,
          20,
