@@ -10,45 +10,20 @@
 #include "host/canvas.h"
 #include "plugin/watermark_preview.h"
 #include "render/drawing.h"
+#include "support/object_counts_linux.h"
 #include "winlayer/testing.h"
 
 namespace {
 
+using object_counts::Counts;
+using object_counts::kKinds;
+
 constexpr std::uint32_t kMarker = 0xFF111111;
-constexpr DWORD kKinds[] = {OBJ_BITMAP, OBJ_PEN, OBJ_BRUSH, OBJ_REGION, OBJ_MEMDC};
 
 class CountedPreview : public WatermarkPreview {
   public:
     HDC MemoryDC() const { return memoryDC; }
     HBITMAP Offscreen() const { return offscreenBitmap; }
-};
-
-// Counter readings since construction, per kind.
-class Counts {
-  public:
-    Counts() {
-        for (std::size_t i = 0; i < kinds_; ++i) {
-            created_[i] = WlObjectsCreated(kKinds[i]);
-            destroyed_[i] = WlObjectsDestroyed(kKinds[i]);
-        }
-    }
-    long Created(DWORD kind) const { return WlObjectsCreated(kind) - created_[Index(kind)]; }
-    long Destroyed(DWORD kind) const { return WlObjectsDestroyed(kind) - destroyed_[Index(kind)]; }
-    long Alive(DWORD kind) const { return Created(kind) - Destroyed(kind); }
-    void ExpectNothingAlive() const {
-        for (const DWORD kind : kKinds) EXPECT_EQ(Alive(kind), 0) << "object kind " << kind;
-    }
-
-  private:
-    static constexpr std::size_t kinds_ = sizeof(kKinds) / sizeof(kKinds[0]);
-    static std::size_t Index(DWORD kind) {
-        for (std::size_t i = 0; i < kinds_; ++i) {
-            if (kKinds[i] == kind) return i;
-        }
-        return 0;
-    }
-    std::array<long, kinds_> created_{};
-    std::array<long, kinds_> destroyed_{};
 };
 
 // The pixel of the stock bitmap, read through a DC that holds it: 0 unless something drew on it.
