@@ -10,16 +10,21 @@ namespace faults {
 
 using GuardedThunk = void (*)(void* context);
 
+// What a guard stands around: one call into another module, or a whole request as a last resort.
+enum class Guarded { Call, Request };
+
 // Runs `thunk(context)`. True when it returned; false when a processor fault ended it, after the
-// other module's frames were unwound by the system's own rules. The fault is then the calling
-// thread's pending fault, for ThrowPendingFault. Only for calls that throw no C++ exception.
-bool RunGuarded(GuardedThunk thunk, void* context);
+// other module's frames were unwound by the system's own rules. After a guarded call the fault is
+// the calling thread's pending fault, for ThrowPendingFault. Only for code that lets no C++
+// exception out.
+bool RunGuarded(Guarded what, GuardedThunk thunk, void* context);
 
 // Throws the pending fault as the trap throws a fault of the plug-in's own code: whatever the
 // thread's translator makes of it, or an object outside the std::exception tree.
 [[noreturn]] void ThrowPendingFault();
 
-// Whether the calling thread is inside RunGuarded: the guard, not the trap, takes its faults.
+// Whether the calling thread's innermost guard stands around a call into another module: that
+// guard, not the trap, takes the faults raised inside it.
 bool InsideGuardedCall() noexcept;
 
 template <typename Call>
@@ -27,7 +32,7 @@ auto CallOut(Call call) -> decltype(call()) {
     using Result = decltype(call());
     if constexpr (std::is_void_v<Result>) {
         const GuardedThunk thunk = [](void* context) { (*static_cast<Call*>(context))(); };
-        if (!RunGuarded(thunk, &call)) ThrowPendingFault();
+        if (!RunGuarded(Guarded::Call, thunk, &call)) ThrowPendingFault();
     } else {
         struct Frame {
             Call* call;
@@ -38,9 +43,20 @@ auto CallOut(Call call) -> decltype(call()) {
             auto* running = static_cast<Frame*>(context);
             running->result = (*running->call)();
         };
-        if (!RunGuarded(thunk, &frame)) ThrowPendingFault();
+        if (!RunGuarded(Guarded::Call, thunk, &frame)) ThrowPendingFault();
         return frame.result;
     }
+}
+
+// Runs a whole request, an exported function's body that lets no exception out. A fault that no
+// nearer handler took (one raised in another module's code that the plug-in did not call through
+// sys::, such as the C run-time under the C++ run-time's own code) ends only the request: false.
+// The frames between are then left without their destructors, so objects of that request may
+// stay; the host lives on. Faults of our own code and of guarded calls never get this far.
+template <typename Request>
+bool ContainRequest(Request request) {
+    const GuardedThunk thunk = [](void* context) { (*static_cast<Request*>(context))(); };
+    return RunGuarded(Guarded::Request, thunk, &request);
 }
 
 }  // namespace faults

@@ -7,7 +7,7 @@
 
 namespace faults {
 
-bool RunGuarded(GuardedThunk thunk, void* context) {
+bool RunGuarded(Guarded, GuardedThunk thunk, void* context) {
     thunk(context);
     return true;
 }

@@ -22,6 +22,7 @@ struct GuardFrame {
     void* handler;
     void* resume[5];
     GuardFrame* outer;
+    Guarded what;
 };
 
 thread_local GuardFrame* innermostGuard = nullptr;
@@ -75,17 +76,22 @@ extern "C" EXCEPTION_DISPOSITION __cdecl OnGuardedFault(EXCEPTION_RECORD* record
 
 }  // namespace
 
-bool InsideGuardedCall() noexcept { return innermostGuard != nullptr; }
+bool InsideGuardedCall() noexcept {
+    return innermostGuard != nullptr && innermostGuard->what == Guarded::Call;
+}
+
+bool InsideAnyGuard() noexcept { return innermostGuard != nullptr; }
 
 void ResumeInInnermostGuard(EXCEPTION_RECORD* record) { ResumeInGuard(innermostGuard, record); }
 
 // Not inlined: the resume point belongs to this frame, and every value that lives across it is in
 // memory (the guard frame) rather than in a register the way back does not restore.
-__attribute__((noinline)) bool RunGuarded(GuardedThunk thunk, void* context) {
+__attribute__((noinline)) bool RunGuarded(Guarded what, GuardedThunk thunk, void* context) {
     GuardFrame guard = {};
     guard.handler = reinterpret_cast<void*>(&OnGuardedFault);
     guard.next = ChainHead();
     guard.outer = innermostGuard;
+    guard.what = what;
     if (__builtin_setjmp(guard.resume) != 0) {
         // Back from the handler: the frames above ours are unwound and ours is the chain's head.
         SetChainHead(guard.next);

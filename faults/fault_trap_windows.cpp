@@ -72,7 +72,14 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
     }
     CONTEXT* context = info->ContextRecord;
     const bool callOutOfCode = IsCallOutOfCode(*record, *context);
-    if (!callOutOfCode && !InOwnModule(record->ExceptionAddress)) return EXCEPTION_CONTINUE_SEARCH;
+    if (!callOutOfCode && !InOwnModule(record->ExceptionAddress)) {
+        // Another module's fault outside a guarded call goes to the frame handlers, down to the
+        // request's guard; one in code of no module goes to the request's guard at once.
+        if (InsideAnyGuard() && InNoModule(record->ExceptionAddress)) {
+            ResumeInInnermostGuard(record);
+        }
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
     savedRecord = *record;
     savedRecord.ExceptionRecord = nullptr;
     savedContext = *info->ContextRecord;

@@ -5,8 +5,11 @@
 
 namespace faults {
 
-// Ends the calling thread's innermost guarded call with `record` as its fault: the system unwinds
-// every frame above the guard, and the guard's caller resumes. Only inside a guarded call.
+// Whether the calling thread is inside any guard, around a call or around a whole request.
+bool InsideAnyGuard() noexcept;
+
+// Ends the calling thread's innermost guard with `record` as its fault: the system unwinds
+// every frame above the guard, and the guard's caller resumes. Only inside a guard.
 [[noreturn]] void ResumeInInnermostGuard(EXCEPTION_RECORD* record);
 
 }  // namespace faults

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "faults/call_out.h"
 #include "faults/entry_scope.h"
 #include "plugin/watermark_preview.h"
 #include "watermark_preview_plugin.h"
@@ -54,12 +55,9 @@ SettingsMap GatherSettings(const SettingNode* first) {
     return gathered;
 }
 
-}  // namespace
-
-extern "C" {
-
-void* PVW_CALL PVW_CreateObject(void) {
-    const faults::EntryScope scope;
+// The requests themselves; each ends every exception and every fault of our own code or of a call
+// out with its failure result.
+void* CreateRequest() {
     try {
         auto object = std::make_unique<WatermarkPreview>();
         object->Initialize();
@@ -69,8 +67,7 @@ void* PVW_CALL PVW_CreateObject(void) {
     }
 }
 
-int PVW_CALL PVW_PaintImage(void* object, const SettingNode* settings, PVW_HDC canvas) {
-    const faults::EntryScope scope;
+int PaintRequest(void* object, const SettingNode* settings, PVW_HDC canvas) {
     int result = 0;
     try {
         if (object == nullptr || settings == nullptr || canvas == nullptr) return 0;
@@ -86,12 +83,36 @@ int PVW_CALL PVW_PaintImage(void* object, const SettingNode* settings, PVW_HDC c
     return result;
 }
 
-void PVW_CALL PVW_ReleaseObject(void* object) {
-    const faults::EntryScope scope;
+void ReleaseRequest(void* object) {
     try {
         delete static_cast<WatermarkPreview*>(object);
     } catch (...) {
     }
+}
+
+}  // namespace
+
+// Each exported function runs its request inside the last-resort guard, so that even a fault no
+// nearer handler takes ends only the request.
+extern "C" {
+
+void* PVW_CALL PVW_CreateObject(void) {
+    const faults::EntryScope scope;
+    void* object = nullptr;
+    faults::ContainRequest([&] { object = CreateRequest(); });
+    return object;
+}
+
+int PVW_CALL PVW_PaintImage(void* object, const SettingNode* settings, PVW_HDC canvas) {
+    const faults::EntryScope scope;
+    int result = 0;
+    faults::ContainRequest([&] { result = PaintRequest(object, settings, canvas); });
+    return result;
+}
+
+void PVW_CALL PVW_ReleaseObject(void* object) {
+    const faults::EntryScope scope;
+    faults::ContainRequest([&] { ReleaseRequest(object); });
 }
 
 }  // extern "C"

@@ -10,8 +10,12 @@
 #include "faults/call_out.h"
 #include "faults/entry_scope.h"
 #include "faults/structured_exception.h"
+#include "host/canvas.h"
+#include "plugin/watermark_preview.h"
 #include "support/fault_helpers.h"
 #include "support/fault_trap_scope.h"
+#include "support/settings_list.h"
+#include "watermark_preview_plugin.h"
 
 namespace {
 
@@ -81,6 +85,42 @@ TEST(FaultInCalledCode, ACallThatReturnsGivesItsResult) {
     int calls = 0;
     faults::CallOut([&] { ++calls; });
     EXPECT_EQ(calls, 1);
+}
+
+// An object whose own code calls the run-time directly, not through the guard, on memory that
+// cannot be read: the last-resort guard of the request takes the fault.
+class CopiesFromUnreadableMemory : public WatermarkPreview {
+  public:
+    explicit CopiesFromUnreadableMemory(const UnreadablePage& page) : page_(page) {}
+    void SetSettings(SettingsMap map) override {
+        if (faulting) {
+            char buffer[16];
+            fault_helpers::CopyWithRuntime(buffer, page_.address(), sizeof(buffer));
+        }
+        WatermarkPreview::SetSettings(std::move(map));
+    }
+    bool faulting = true;
+
+  private:
+    const UnreadablePage& page_;
+};
+
+void CheckUnguardedFaultEndsOnlyTheRequest() {
+    const UnreadablePage page;
+    const auto canvas = Canvas::Create(16, 16);
+    ASSERT_NE(canvas, nullptr);
+    auto* object = new CopiesFromUnreadableMemory(page);
+    const SettingsList settings = {{WIDE("a"), WIDE("1")}};
+    EXPECT_EQ(PVW_PaintImage(object, settings.head(), canvas->dc()), 0);
+    object->faulting = false;
+    EXPECT_EQ(PVW_PaintImage(object, settings.head(), canvas->dc()), 1) << "a later request";
+    PVW_ReleaseObject(object);
+}
+
+TEST(FaultInUnguardedCalledCode, EndsOnlyTheRequest) {
+    const FaultTrapScope trap;
+    CheckUnguardedFaultEndsOnlyTheRequest();
+    std::thread(CheckUnguardedFaultEndsOnlyTheRequest).join();
 }
 
 }  // namespace
