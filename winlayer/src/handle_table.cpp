@@ -145,7 +145,12 @@ void HandleTable::Destroy(Entry& entry) {
     entry.deletePending = false;
     entry.selections = 0;
     ++entry.generation;
-    impl_->freeSlots.push_back(static_cast<std::size_t>(&entry - impl_->entries.data()));
+    // Deleting never fails for want of memory, as GDI's does not: a slot that cannot be queued
+    // for reuse is simply not reused.
+    try {
+        impl_->freeSlots.push_back(static_cast<std::size_t>(&entry - impl_->entries.data()));
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 BOOL HandleTable::Delete(HGDIOBJ handle) {
