@@ -204,6 +204,48 @@ TEST(GdiRules, NewCompatibleBitmapsAreZeroFilled) {
     }
 }
 
+// A bitmap made after a large one of its kind was freed starts as zeros, as every new bitmap
+// does, whatever the freed one held: large enough that the memory of the one may become the
+// other's.
+TEST(GdiRules, BitmapsMadeAfterALargeOneWasFreedAreZeroFilled) {
+    constexpr int kWidth = 1024, kHeight = 512;
+    auto reader = Canvas::Create(kWidth, kHeight);
+    auto white = Canvas::Create(kWidth, kHeight);
+    ASSERT_TRUE(reader && white);
+    white->Fill(0x00ffffff);
+    const auto expectZeros = [&](HDC dc, const char* kind) {
+        reader->Fill(kMarker);
+        ASSERT_EQ(BitBlt(reader->dc(), 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY), TRUE);
+        int nonZero = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) nonZero += reader->Pixel(x, y) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(nonZero, 0) << kind;
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        auto section = Canvas::Create(kWidth, kHeight);
+        ASSERT_NE(section, nullptr);
+        expectZeros(section->dc(), "DIB section");
+        section->Fill(0xff5a6b7c);
+    }
+    MemoryDc dc;
+    MemoryDc monoHost;
+    for (const bool mono : {false, true}) {
+        for (int round = 0; round < 2; ++round) {
+            const HBITMAP bitmap =
+                CreateCompatibleBitmap(mono ? monoHost.get() : white->dc(), kWidth, kHeight);
+            ASSERT_NE(bitmap, nullptr);
+            const HGDIOBJ old = SelectObject(dc.get(), bitmap);
+            expectZeros(dc.get(), mono ? "monochrome bitmap" : "colour bitmap");
+            // All white (all 1 in monochrome) for the next round to find, if it finds anything.
+            EXPECT_EQ(BitBlt(dc.get(), 0, 0, kWidth, kHeight, white->dc(), 0, 0, SRCCOPY), TRUE);
+            SelectObject(dc.get(), old);
+            DeleteObject(bitmap);
+        }
+    }
+}
+
 TEST(GdiRules, StaleUnknownAndWrongTypeHandlesFail) {
     MemoryDc dc;
     const HGDIOBJ stock = GetCurrentObject(dc.get(), OBJ_BITMAP);

@@ -6,6 +6,8 @@
 
 #include "gdi_objects.h"
 #include "handle_table.h"
+#include "pixel_pool.h"
+#include "winlayer/testing.h"
 
 namespace winlayer {
 
@@ -94,3 +96,5 @@ WINLAYER_API HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT u
     if (bits != nullptr) *bits = table->Get<BitmapData>(created, OBJ_BITMAP)->surface.pixels.data();
     return static_cast<HBITMAP>(created);
 }
+
+WINLAYER_API long WlPixelBlocksReused(void) { return pixel_pool::ThePool().Reused(); }

@@ -9,12 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "pixel_pool.h"
+
 namespace winlayer {
 
 // Pixel storage whose resize() leaves new pixels unset: a decoded picture or a stretched block
 // writes every pixel anyway, and zeroing a picture first would cost about as much as decoding a
 // 24 bpp one.
-// assign(n, value) and the (n, value) constructor still set every pixel.
+// assign(n, value) and the (n, value) constructor still set every pixel. Large stores take their
+// memory from the pixel pool (pixel_pool.h), so a block may hold a freed bitmap's pixels: every
+// maker of a store either sets or writes all of its pixels.
 template <class T>
 class UnsetOnResize : public std::allocator<T> {
   public:
@@ -25,6 +29,11 @@ class UnsetOnResize : public std::allocator<T> {
     UnsetOnResize() = default;
     template <class U>
     UnsetOnResize(const UnsetOnResize<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(pixel_pool::Allocate(n * sizeof(T)));
+    }
+    void deallocate(T* at, std::size_t n) noexcept { pixel_pool::Free(at, n * sizeof(T)); }
     template <class U>
     void construct(U* at) noexcept(std::is_nothrow_default_constructible<U>::value) {
         ::new (static_cast<void*>(at)) U;

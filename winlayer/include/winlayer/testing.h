@@ -25,6 +25,10 @@ WINLAYER_API void WlFaultInNextImageLoad(void);
 // The resolution memory device contexts report for LOGPIXELSX and LOGPIXELSY (96 by default).
 WINLAYER_API void WlSetDeviceResolution(int dotsPerInch);
 
+// How many times a large pixel block of a freed bitmap has been handed to a new one in this
+// process (see winlayer/src/pixel_pool.h).
+WINLAYER_API long WlPixelBlocksReused(void);
+
 // The stock 1x1 monochrome bitmap that every new memory DC holds.
 WINLAYER_API HBITMAP WlStockBitmap(void);
 
