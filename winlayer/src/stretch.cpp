@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <limits>
 
 namespace winlayer {
 namespace {
@@ -137,20 +138,50 @@ Surface CopyReadBox(const Surface& src, const AxisResult& x, const AxisResult& y
 
 // Each destination pixel is the AND of its source pixels, each converted to the destination's
 // depth first: shrinking a monochrome 1 next to a 0 ANDs the two colours, not the two bits, and
-// shrinking colour into monochrome ANDs the bits the colours become.
+// shrinking colour into monochrome ANDs the bits the colours become. The AND of a shrunk
+// destination row's source rows is taken first, along whole rows (one pass over each source row,
+// which the compiler vectorises), then across each destination pixel's columns: the same AND in
+// another order.
 template <typename Convert>
 void FoldConverted(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY, const AxisResult& x,
                    const AxisResult& y, Convert convert) {
+    // The source columns the visible destination pixels read: consecutive destination pixels
+    // read consecutive runs, so this is one range.
+    i64 lo = std::numeric_limits<i64>::max(), hi = std::numeric_limits<i64>::min();
+    for (const Span& xs : x.spans) {
+        if (xs.first < xs.last) lo = std::min<i64>(lo, xs.first), hi = std::max<i64>(hi, xs.last);
+    }
+    if (lo >= hi) return;
+    const auto columns = static_cast<std::size_t>(hi - lo);
+    std::vector<std::uint32_t> rowsAnd;  // columns lo..hi of the AND of one span's rows
     for (const Span& ys : y.spans) {
         if (ys.first >= ys.last) continue;
         std::uint32_t* out = dst.Row(ys.dest);
+        if (ys.last - ys.first == 1) {
+            const std::uint32_t* in = src.Row(static_cast<std::int32_t>(ys.first - offsetY));
+            for (const Span& xs : x.spans) {
+                if (xs.first >= xs.last) continue;
+                std::uint32_t acc = ~std::uint32_t{0};
+                for (i64 col = xs.first; col < xs.last; ++col) acc &= convert(in[col - offsetX]);
+                out[xs.dest] = acc;
+            }
+            continue;
+        }
+        rowsAnd.resize(columns);
+        std::uint32_t* const folded = rowsAnd.data();
+        for (i64 row = ys.first; row < ys.last; ++row) {
+            const std::uint32_t* in =
+                src.Row(static_cast<std::int32_t>(row - offsetY)) + (lo - offsetX);
+            if (row == ys.first) {
+                for (std::size_t i = 0; i < columns; ++i) folded[i] = convert(in[i]);
+            } else {
+                for (std::size_t i = 0; i < columns; ++i) folded[i] &= convert(in[i]);
+            }
+        }
         for (const Span& xs : x.spans) {
             if (xs.first >= xs.last) continue;
             std::uint32_t acc = ~std::uint32_t{0};
-            for (i64 row = ys.first; row < ys.last; ++row) {
-                const std::uint32_t* in = src.Row(static_cast<std::int32_t>(row - offsetY));
-                for (i64 col = xs.first; col < xs.last; ++col) acc &= convert(in[col - offsetX]);
-            }
+            for (i64 col = xs.first; col < xs.last; ++col) acc &= folded[col - lo];
             out[xs.dest] = acc;
         }
     }
