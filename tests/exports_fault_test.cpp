@@ -28,16 +28,7 @@ namespace {
 using fault_helpers::UnreadablePage;
 using Pairs = std::map<WString, WString>;
 
-// The loaded plug-in, kept loaded for the rest of the program: its signal handlers may sit in a
-// chain under handlers installed later, which must never call into an unloaded library.
-PluginLibrary& LoadedPlugin() {
-    static PluginLibrary* const library = [] {
-        std::string error;
-        return PluginLibrary::Load(fault_helpers::PluginPath(), &error).release();
-    }();
-    if (library == nullptr) throw std::runtime_error("the plug-in did not load");
-    return *library;
-}
+using fault_helpers::LoadedPlugin;
 
 struct Exports {
     const char* name;

@@ -27,15 +27,7 @@ constexpr int kCanvasWidth = 120;
 constexpr int kCanvasHeight = 170;
 constexpr std::uint32_t kUntouched = 0x00123456;
 
-PluginLibrary& Plugin() {
-    // Kept loaded for the whole program: its fault handlers may sit under later ones.
-    static PluginLibrary* const library = [] {
-        std::string error;
-        return PluginLibrary::Load(PluginLibrary::DefaultPath(), &error).release();
-    }();
-    if (library == nullptr) throw std::runtime_error("the plug-in did not load");
-    return *library;
-}
+PluginLibrary& Plugin() { return fault_helpers::LoadedPlugin(); }
 
 using Pixels = std::vector<std::uint32_t>;
 

@@ -1,6 +1,9 @@
 #include "support/fault_helpers.h"
 
 #include <cstring>
+#include <stdexcept>
+
+#include "host/plugin_loader.h"
 
 namespace fault_helpers {
 
@@ -27,6 +30,19 @@ __attribute__((noinline)) void CopyWithRuntime(void* to, const void* from, std::
     // Through a volatile pointer so that the compiler cannot open-code the copy here.
     void* (*volatile copy)(void*, const void*, std::size_t) = &std::memcpy;
     copy(to, from, size);
+}
+
+}  // namespace fault_helpers
+
+namespace fault_helpers {
+
+PluginLibrary& LoadedPlugin() {
+    static PluginLibrary* const library = [] {
+        std::string error;
+        return PluginLibrary::Load(PluginPath(), &error).release();
+    }();
+    if (library == nullptr) throw std::runtime_error("the plug-in did not load");
+    return *library;
 }
 
 }  // namespace fault_helpers

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+class PluginLibrary;
+
 namespace fault_helpers {
 
 // One page that can be neither read nor written, at a non-null address; released on destruction.
@@ -65,6 +67,10 @@ namespace fault_helpers {
 
 // Where the built plug-in lies, for loading it as a host does.
 std::string PluginPath();
+// The built plug-in, loaded once and kept loaded for the rest of the program: its fault handlers
+// may sit in a chain under handlers installed later, which must never call into an unloaded
+// library. Throws when it cannot be loaded.
+PluginLibrary& LoadedPlugin();
 // Whether an exception thrown in the test program's code can travel through the loaded
 // plug-in's frames. On Windows each module carries its own statically linked unwinder, which
 // knows only that module's frames; on Linux one shared unwinder knows every loaded object.
