@@ -1,11 +1,17 @@
 // The benchmark's scenes against the Linux layer, with Google Benchmark: one paint per scene
-// through the plug-in's exports, the BMP reader alone beside a plain copy of the same bytes, and
-// the heap bytes one paint holds at its peak ("memory" lines, read by run.sh).
+// through the plug-in's exports; each picture read by LoadImageW from its file (what a paint
+// pays) and decoded by the reader from memory, each beside its floor; the tile counts measured
+// on the canvas with what each scene's paint does ("copies" lines) and the heap bytes one paint
+// holds at its peak ("memory" lines), both read by run.sh.
 #include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "bench/bmp_writer.h"
 #include "bench/memory_counter.h"
@@ -13,7 +19,35 @@
 #include "bmp_reader.h"
 #include "winlayer/testing.h"
 
+// Every StretchBlt the plug-in calls passes through here on its way to the layer (the program
+// exports its symbols, and a dlopen-ed library's calls bind to the program's first), so the
+// "copies" lines can say how many StretchBlt calls one paint makes: the layer reuses its last
+// scaled copy only for a call that repeats the previous one's mapping.
 namespace {
+long stretchBltCalls = 0;
+}  // namespace
+
+extern "C" BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
+                                  int ySrc, int widthSrc, int heightSrc, DWORD rop) {
+    using Real = BOOL(WINAPI*)(HDC, int, int, int, int, HDC, int, int, int, int, DWORD);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "StretchBlt"));
+    ++stretchBltCalls;
+    return real(dst, x, y, width, height, src, xSrc, ySrc, widthSrc, heightSrc, rop);
+}
+
+namespace {
+
+// StretchBlt calls in one paint of `scene` (after a first paint, as the timed ones are).
+long StretchBltCallsPerPaint(const PluginLibrary& library, const bench::Scene& scene,
+                             const bench::Picture* picture) {
+    std::string error;
+    std::unique_ptr<bench::ScenePainter> painter =
+        bench::ScenePainter::Create(library, scene, picture, &error);
+    if (!painter || !painter->Paint()) return -1;
+    const long before = stretchBltCalls;
+    painter->Paint();
+    return stretchBltCalls - before;
+}
 
 constexpr int kDpi = 96;  // the layer's memory device contexts, as Wine's
 
@@ -36,48 +70,58 @@ void RegisterPaint(const PluginLibrary& library, const bench::Scene& scene,
         ->Unit(benchmark::kMillisecond);
 }
 
-// The reader and the copy each take well under a millisecond on data that fits in the cache, so
-// a neighbour on a shared core easily doubles one run: both are timed in several runs and
-// reported by the fastest ("_min"; run.sh computes MB/s from its time and file_bytes).
+// A reader takes milliseconds at most, so a neighbour on a shared core easily doubles one run:
+// every reader and floor row is timed in several runs and reported by the fastest ("_min").
 void FastestOfRepetitions(benchmark::internal::Benchmark* b) {
-    b->Repetitions(9)->ReportAggregatesOnly(true)->ComputeStatistics(
+    b->Repetitions(9)->MinTime(0.1)->ReportAggregatesOnly(true)->ComputeStatistics(
         "min", [](const std::vector<double>& runs) {
             return *std::min_element(runs.begin(), runs.end());
         });
 }
 
+void RegisterTimed(const std::string& name, const std::function<bool()>& call) {
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [call](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         if (!call()) {
+                                             state.SkipWithError("failed");
+                                             return;
+                                         }
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Apply(FastestOfRepetitions);
+}
+
+// Four rows a picture. reader_file: LoadImageW from the file and DeleteObject, what a paint pays.
+// floor_file: the file read and the decoded bytes written once (ReaderFloor::FromFile).
+// reader_memory: the reader alone on the file's bytes in memory. floor_memory: those bytes read
+// once and the decoded bytes written once (ReaderFloor::FromMemory).
 void RegisterReader(const bench::Picture& picture, const std::vector<std::uint8_t>& bytes) {
-    benchmark::RegisterBenchmark(
-        (std::string("reader/") + picture.name).c_str(),
-        [&bytes](benchmark::State& state) {
-            std::string reason;
-            for (auto _ : state) {
-                std::optional<winlayer::Surface> surface =
-                    winlayer::DecodeBmp(bytes.data(), bytes.size(), &reason);
-                if (!surface) {
-                    state.SkipWithError(("refused: " + reason).c_str());
-                    return;
-                }
-                benchmark::DoNotOptimize(surface->pixels.data());
-            }
-            state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-            state.counters["file_bytes"] = static_cast<double>(bytes.size());
-        })
-        ->Unit(benchmark::kMicrosecond)
-        ->Apply(FastestOfRepetitions);
-    benchmark::RegisterBenchmark(
-        (std::string("memcpy/") + picture.name).c_str(),
-        [&bytes](benchmark::State& state) {
-            std::vector<std::uint8_t> copy(bytes.size());
-            for (auto _ : state) {
-                std::memcpy(copy.data(), bytes.data(), bytes.size());
-                benchmark::ClobberMemory();
-            }
-            state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-            state.counters["file_bytes"] = static_cast<double>(bytes.size());
-        })
-        ->Unit(benchmark::kMicrosecond)
-        ->Apply(FastestOfRepetitions);
+    // The layer's WCHAR is UTF-16; the temporary paths are ASCII.
+    const std::u16string path(picture.path.begin(), picture.path.end());
+    RegisterTimed(std::string("reader_file/") + picture.name, [path] {
+        const HANDLE bitmap =
+            LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+        if (bitmap == nullptr) return false;
+        DeleteObject(bitmap);
+        return true;
+    });
+    auto floor = std::make_shared<bench::ReaderFloor>(picture);
+    RegisterTimed(std::string("floor_file/") + picture.name, [floor] { return floor->FromFile(); });
+    RegisterTimed(std::string("reader_memory/") + picture.name, [&bytes] {
+        std::string reason;
+        std::optional<winlayer::Surface> surface =
+            winlayer::DecodeBmp(bytes.data(), bytes.size(), &reason);
+        if (!surface) return false;
+        benchmark::DoNotOptimize(surface->pixels.data());
+        return true;
+    });
+    RegisterTimed(std::string("floor_memory/") + picture.name, [floor, &bytes] {
+        floor->FromMemory(bytes);
+        benchmark::ClobberMemory();
+        return true;
+    });
 }
 
 // Heap bytes live at the peak of one paint, counted from before the host made its canvas: the
@@ -103,6 +147,31 @@ bool ReportPeakMemory(const PluginLibrary& library, const bench::Scene& scene,
     return first >= decoded;
 }
 
+// "--memory_scene=NAME" reports only that scene's heap peak, in a process of its own: the layer
+// keeps the blocks of freed big bitmaps for the next one, so in one process every scene after the
+// first would find its picture's block already made (and counted before the scene began).
+const bench::Scene* MemoryScene(int argc, char** argv) {
+    const std::string option = "--memory_scene=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.compare(0, option.size(), option) != 0) continue;
+        for (const bench::Scene& scene : bench::Scenes()) {
+            if (argument.substr(option.size()) == scene.name) return &scene;
+        }
+    }
+    return nullptr;
+}
+
+int ReportMemory(const PluginLibrary& library, const bench::Scene& scene,
+                 const std::vector<bench::Picture>& pictures) {
+    bench::CountHeap(true);
+    if (!ReportPeakMemory(library, scene, bench::FindPicture(pictures, scene.picture))) {
+        std::fprintf(stderr, "%s: the paint's memory was not counted\n", scene.name);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +179,11 @@ int main(int argc, char** argv) {
     std::vector<bench::Picture> pictures;
     if (!bench::StartBenchmark(&library, &pictures)) return 1;
     WlSetDeviceResolution(kDpi);
+    if (const bench::Scene* scene = MemoryScene(argc, argv)) {
+        const int status = ReportMemory(*library, *scene, pictures);
+        bench::RemovePictures(pictures);
+        return status;
+    }
     std::vector<std::vector<std::uint8_t>> files(pictures.size());
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         if (!bench::ReadFile(pictures[i].path, &files[i])) {
@@ -127,14 +201,13 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    int status = 0;
-    bench::CountHeap(true);
     for (const bench::Scene& scene : bench::Scenes()) {
-        if (!ReportPeakMemory(*library, scene, bench::FindPicture(pictures, scene.picture))) {
-            std::fprintf(stderr, "%s: the paint's memory was not counted\n", scene.name);
-            status = 1;
-        }
+        const bench::Picture* picture = bench::FindPicture(pictures, scene.picture);
+        std::printf("copies\t%s\t%ld\t%ld\t%s\t%ld\n", scene.name,
+                    bench::CopiesPerPaint(scene, picture, kDpi),
+                    bench::MeasuredCopiesPerPaint(*library, scene, picture), scene.times,
+                    StretchBltCallsPerPaint(*library, scene, picture));
     }
     bench::RemovePictures(pictures);
-    return status;
+    return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds both benchmark programs when needed, runs the Linux one and the Windows one (under Wine)
-# one after the other, and prints one table: each scene's time per paint on both targets and the
-# ratio Linux/Windows, the BMP reader against a plain copy of the file's bytes, and the heap
-# bytes one paint holds on Linux. Usage: bench/run.sh [--no-build]
+# one after the other, and prints three tables: each scene's time per paint on both targets with
+# the heap bytes one paint holds on Linux; the ratios the targets are set for, each taken within
+# one target's run (tiled against single paints of the same picture, the big picture's paint
+# against its floor); and each reader against its floor. Usage: bench/run.sh [--no-build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -12,19 +13,26 @@ mkdir -p "$out"
 if [ "${1:-}" != "--no-build" ]; then
   cmake -S "$root" -B "$root/build/bench-linux" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
     -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
-  cmake --build "$root/build/bench-linux" -j4 --target paint_bench watermark_preview >&2
+  cmake --build "$root/build/bench-linux" -j2 --target paint_bench watermark_preview >&2
   cmake -S "$root" -B "$root/build/bench-windows" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
-  cmake --build "$root/build/bench-windows" -j4 --target paint_bench watermark_preview >&2
+  cmake --build "$root/build/bench-windows" -j2 --target paint_bench watermark_preview >&2
 fi
 
 echo "== Linux (Google Benchmark)" >&2
 "$root/build/bench-linux/bin/paint_bench" --benchmark_out="$out/linux.json" \
   --benchmark_out_format=json | tee "$out/linux.txt" >&2
+# The heap peaks, each scene in a process of its own (see --memory_scene in linux_bench.cpp).
+for scene in $(awk -F'\t' '$1 == "copies" { print $2 }' "$out/linux.txt"); do
+  "$root/build/bench-linux/bin/paint_bench" --memory_scene="$scene"
+done | tee "$out/memory.tsv" >&2
 
 echo "== Windows DLL under Wine" >&2
 export WINEDEBUG=-all
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=d;mshtml=d"}
+export WINEPREFIX=${WINEPREFIX:-$root/build/bench-wine}
+mkdir -p "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 || true
 # Booted detached: the services of a prefix's first start would otherwise hold tee's pipe open.
 wine wineboot.exe </dev/null >/dev/null 2>&1 || true
@@ -33,42 +41,95 @@ wine "$root/build/bench-windows/bin/paint_bench.exe" | tr -d '\r' | tee "$out/wi
 python3 - "$out" <<'PY'
 import json, re, sys
 out = sys.argv[1]
-linux = {re.sub(r"/repeats:\d+", "", b["name"]): b
-         for b in json.load(open(f"{out}/linux.json"))["benchmarks"]}
-windows_paint, windows_reader = {}, {}
-for line in open(f"{out}/windows.tsv"):
-    f = line.rstrip("\n").split("\t")
-    if f[0] == "paint": windows_paint[f[1]] = (float(f[2]), int(f[3]))
-    if f[0] == "reader": windows_reader[f[1]] = (float(f[2]), float(f[3]))
-memory = {}
-for line in open(f"{out}/linux.txt"):
-    f = line.rstrip("\n").split("\t")
-    if f[0] == "memory": memory[f[1]] = tuple(int(v) for v in f[2:])
+
+def name(b):
+    return re.sub(r"/(min_time:[\d.]+|repeats:\d+)", "", b["name"])
 
 def ms(b):
+    if b is None or b.get("error_occurred"): return None
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
     return b["real_time"] * scale
 
-print("| scene | copies | Linux ms | Wine ms | Linux/Wine | Linux peak heap (1st / 2nd paint) |")
-print("|---|---:|---:|---:|---:|---:|")
-for name, (wms, copies) in windows_paint.items():
-    b = linux.get(f"paint/{name}")
-    lms = ms(b) if b and not b.get("error_occurred") else None
-    mem = memory.get(name)
-    print(f"| {name} | {copies} | " + (f"{lms:.3f}" if lms is not None else "n/a") +
-          f" | {wms:.3f} | " + (f"{lms / wms:.4f}" if lms is not None else "n/a") + " | " +
-          (f"{mem[0] / 1e6:.2f} MB / {mem[1] / 1e6:.2f} MB" if mem else "n/a") + " |")
+linux = {name(b): b for b in json.load(open(f"{out}/linux.json"))["benchmarks"]}
+def tsv(path, kind):
+    rows = {}
+    for line in open(path):
+        f = line.rstrip("\n").split("\t")
+        if f[0] == kind: rows[f[1]] = f[2:]
+    return rows
+linux_copies = tsv(f"{out}/linux.txt", "copies")
+memory = tsv(f"{out}/memory.tsv", "memory")
+wine_paint = tsv(f"{out}/windows.tsv", "paint")
+wine_reader = tsv(f"{out}/windows.tsv", "reader")
+# What each scene's paint does, as the scene list says (bench/scenes.cpp).
+times = {scene: f[2] for scene, f in linux_copies.items()}
+
+def cell(value, fmt):
+    return fmt.format(value) if value is not None else "n/a"
+def ratio(a, b):
+    return a / b if a is not None and b else None
+
+print("Paints: one PVW_PaintImage of the scene onto the 300 x 424 canvas (Linux: mean of Google "
+      "Benchmark's run; Wine: mean of a clock loop). Copies: worked out from the sheet's geometry / "
+      "measured on the painted canvas, Linux / Wine. StretchBlt calls: those the plug-in makes in "
+      "one paint on Linux (the layer reuses its last scaled copy only for a call that repeats the "
+      "previous call's mapping from the same unchanged bitmap).")
 print()
-print("| picture | Linux reader MB/s | Linux memcpy MB/s | reader/memcpy time | "
-      "Wine LoadImageW MB/s | Wine memcpy MB/s |")
-print("|---|---:|---:|---:|---:|---:|")
-for name, (wload, wcopy) in windows_reader.items():
-    # The fastest of several runs: MB of file per second from its time (its counters are minima
-    # too, so its bytes_per_second would be the slowest run's).
-    r, m = linux.get(f"reader/{name}_min"), linux.get(f"memcpy/{name}_min")
-    rate = lambda b: b["file_bytes"] / (ms(b) * 1e3) if b and b.get("file_bytes") else None
-    lr, lm = rate(r), rate(m)
-    cells = [f"{lr:.0f}" if lr else "n/a", f"{lm:.0f}" if lm else "n/a",
-             f"{lm / lr:.1f}x" if lr and lm else "n/a"]
-    print(f"| {name} | " + " | ".join(cells) + f" | {wload:.0f} | {wcopy:.0f} |")
+print("| scene | one paint | copies | Linux StretchBlt calls | Linux ms | Wine ms | Linux/Wine | "
+      "Linux peak heap (1st / 2nd paint) |")
+print("|---|---|---:|---:|---:|---:|---:|---:|")
+paint_ms = {}
+for scene, (wms, copies, wine_measured) in wine_paint.items():
+    lms = ms(linux.get(f"paint/{scene}"))
+    paint_ms[scene] = (lms, float(wms))
+    measured, calls = (linux_copies[scene][1], linux_copies[scene][3]) if scene in linux_copies \
+        else ("n/a", "n/a")
+    mem = memory.get(scene)
+    print(f"| {scene} | {times.get(scene, '')} | {copies} / {measured} / {wine_measured} | {calls} | "
+          f"{cell(lms, '{:.3f}')} | {float(wms):.3f} | {cell(ratio(lms, float(wms)), '{:.4f}')} | " +
+          (f"{int(mem[0]) / 1e6:.2f} MB / {int(mem[1]) / 1e6:.2f} MB" if mem else "n/a") + " |")
+
+readers = {}
+for picture, (wload, wfloor) in wine_reader.items():
+    readers[picture] = dict(
+        file=ms(linux.get(f"reader_file/{picture}_min")),
+        file_floor=ms(linux.get(f"floor_file/{picture}_min")),
+        memory=ms(linux.get(f"reader_memory/{picture}_min")),
+        memory_floor=ms(linux.get(f"floor_memory/{picture}_min")),
+        wine=float(wload), wine_floor=float(wfloor))
+
+print()
+print("Ratios, each within one target's run:")
+print()
+print("| ratio | Linux | Wine |")
+print("|---|---:|---:|")
+def paint_ratio(label, a, b):
+    (la, wa), (lb, wb) = paint_ms.get(a, (None, None)), paint_ms.get(b, (None, None))
+    print(f"| {label} | {cell(ratio(la, lb), '{:.2f}x')} | "
+          f"{cell(ratio(wa, wb) if wa is not None else None, '{:.2f}x')} |")
+paint_ratio("tiled_45_1200x900 / single_1200x900_24bpp", "tiled_45_1200x900", "single_1200x900_24bpp")
+paint_ratio("tiled_5544_1200x900 / single_1200x900_24bpp", "tiled_5544_1200x900",
+            "single_1200x900_24bpp")
+big = readers.get("4000x3000_24bpp")
+if big:
+    lbig, wbig = paint_ms.get("single_4000x3000_24bpp", (None, None))
+    print(f"| single_4000x3000_24bpp / its floor (file read, 48 MB written) | "
+          f"{cell(ratio(lbig, big['file_floor']), '{:.2f}x')} | "
+          f"{cell(ratio(wbig, big['wine_floor']), '{:.2f}x')} |")
+
+print()
+print("Readers (fastest of several runs, ms): LoadImageW from the file, as a paint calls it, against "
+      "its floor (the file read into memory and the decoded 32-bit picture's bytes written once, "
+      "into buffers made beforehand); on Linux also the reader alone on the file's bytes in memory "
+      "against reading those bytes and writing the decoded bytes once.")
+print()
+print("| picture | Linux LoadImageW | floor | ratio | Linux reader in memory | floor | ratio | "
+      "Wine LoadImageW | floor | ratio |")
+print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+for picture, r in readers.items():
+    print(f"| {picture} | {cell(r['file'], '{:.3f}')} | {cell(r['file_floor'], '{:.3f}')} | "
+          f"{cell(ratio(r['file'], r['file_floor']), '{:.1f}x')} | {cell(r['memory'], '{:.3f}')} | "
+          f"{cell(r['memory_floor'], '{:.3f}')} | "
+          f"{cell(ratio(r['memory'], r['memory_floor']), '{:.1f}x')} | {r['wine']:.3f} | "
+          f"{r['wine_floor']:.3f} | {cell(ratio(r['wine'], r['wine_floor']), '{:.1f}x')} |")
 PY

@@ -1,7 +1,10 @@
 #include "bench/scenes.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "bench/bmp_writer.h"
@@ -36,13 +39,17 @@ constexpr double kPaperHeight = 16533;
 std::vector<Picture> MakePictures(std::string* error) {
     std::vector<Picture> pictures = {
         {"1200x900_24bpp", 1200, 900, Encoding::kRgb24, {}},
+        {"4000x3000_24bpp", 4000, 3000, Encoding::kRgb24, {}},
         {"1200x900_32bpp", 1200, 900, Encoding::kRgb32, {}},
         {"2000x2000_rle8", 2000, 2000, Encoding::kRle8, {}},
         {"64x64_24bpp", 64, 64, Encoding::kRgb24, {}},
     };
     std::error_code failure;
+    // A folder of this run's own: another benchmark running at the same time removes its own.
     const std::filesystem::path directory =
-        std::filesystem::temp_directory_path(failure) / "wmp-bench-pictures";
+        std::filesystem::temp_directory_path(failure) /
+        ("wmp-bench-pictures-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     if (!failure) std::filesystem::create_directories(directory, failure);
     if (failure) {
         *error = "cannot make the picture directory: " + failure.message();
@@ -61,21 +68,33 @@ std::vector<Picture> MakePictures(std::string* error) {
 
 void RemovePictures(const std::vector<Picture>& pictures) {
     for (const Picture& picture : pictures) std::remove(picture.path.c_str());
+    std::error_code ignored;
+    if (!pictures.empty()) {
+        std::filesystem::remove(std::filesystem::path(pictures.front().path).parent_path(),
+                                ignored);
+    }
 }
 
 const std::vector<Scene>& Scenes() {
-    // Sizes chosen for the copy counts on the default sheet (see CopiesPerPaint): 77 gives tiles
-    // of 22 x 17 (13 x 24 = 312), 203 of 60 x 45 (5 x 9 = 45), 21 of 6 x 4 (47 x 99 = 4,653, the
-    // count nearest 5,000), and 150 draws the 64 x 64 picture at 2 x 2 (140 x 197 = 27,580; a
-    // square picture can only give 12,276 or 27,580 near 20,000).
+    // Sizes chosen for the copy counts on the default sheet (see CopiesPerPaint): 200 gives tiles
+    // of 59 x 44 (5 x 9 = 45), 77 of 22 x 17 (13 x 24 = 312), 20 of 5 x 4 (56 x 99 = 5,544), and
+    // 150 draws the 64 x 64 picture at 2 x 2 (140 x 197 = 27,580). At 100 the 1200 x 900 picture
+    // is drawn 29 x 22 pixels, the 4000 x 3000 one 99 x 74.
     static const std::vector<Scene> scenes = {
-        {"composition_only", nullptr, 100, false},
-        {"single_1200x900_24bpp", "1200x900_24bpp", 100, false},
-        {"single_2000x2000_rle8", "2000x2000_rle8", 100, false},
-        {"tiled_45_1200x900", "1200x900_24bpp", 203, true},
-        {"tiled_312_1200x900", "1200x900_24bpp", 77, true},
-        {"tiled_4653_1200x900", "1200x900_24bpp", 21, true},
-        {"tiled_27580_64x64", "64x64_24bpp", 150, true},
+        {"composition_only", nullptr, 100, false, "canvas, shadow and sheet; no picture"},
+        {"single_1200x900_24bpp", "1200x900_24bpp", 100, false,
+         "the 3.2 MB file read and decoded, drawn once"},
+        {"tiled_45_1200x900", "1200x900_24bpp", 200, true,
+         "the same file read and decoded, tiled at piw_size 200"},
+        {"tiled_312_1200x900", "1200x900_24bpp", 77, true,
+         "the same file read and decoded, tiled at piw_size 77"},
+        {"tiled_5544_1200x900", "1200x900_24bpp", 20, true,
+         "the same file read and decoded, tiled at piw_size 20"},
+        {"tiled_27580_64x64", "64x64_24bpp", 150, true, "a 12 KB file, tiled at piw_size 150"},
+        {"single_2000x2000_rle8", "2000x2000_rle8", 100, false,
+         "a run-length file read and decoded to 16 MB, drawn once"},
+        {"single_4000x3000_24bpp", "4000x3000_24bpp", 100, false,
+         "the 36 MB file read and decoded to 48 MB, drawn once"},
     };
     return scenes;
 }
@@ -98,6 +117,72 @@ long CopiesPerPaint(const Scene& scene, const Picture* picture, int dpi) {
     const long columns = (kSheetRight - kSheetLeft + width - 1) / width;
     const long rows = (kSheetBottom - kSheetTop + height - 1) / height;
     return columns * rows;
+}
+
+long MeasuredCopiesPerPaint(const PluginLibrary& library, const Scene& scene,
+                            const Picture* picture) {
+    if (picture == nullptr) return 0;
+    const Scene once = {scene.name, scene.picture, scene.size, false, scene.times};
+    std::string error;
+    std::unique_ptr<ScenePainter> painter = ScenePainter::Create(library, once, picture, &error);
+    if (!painter || !painter->Paint()) return -1;
+    // The picture's pixels are those that are none of the composition's colours.
+    int left = kCanvasWidth, top = kCanvasHeight, right = -1, bottom = -1;
+    for (int y = kSheetTop; y < kSheetBottom; ++y) {
+        for (int x = kSheetLeft; x < kSheetRight; ++x) {
+            const std::uint32_t pixel = painter->canvas().Pixel(x, y) & 0xFFFFFFu;
+            if (pixel == 0xFFFFFF || pixel == 0xFAFAFA || pixel == 0x7F7F7F || pixel == 0x010101) {
+                continue;
+            }
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0) return -1;
+    if (!scene.repeat) return 1;
+    const long width = right - left + 1, height = bottom - top + 1;
+    const long columns = (kSheetRight - kSheetLeft + width - 1) / width;
+    const long rows = (kSheetBottom - kSheetTop + height - 1) / height;
+    return columns * rows;
+}
+
+ReaderFloor::ReaderFloor(const Picture& picture)
+    : picture_(picture), piece_(std::size_t{1} << 16), decoded_(DecodedBytes(picture)) {}
+
+void ReaderFloor::WriteDecodedShare(std::size_t start, std::size_t size, std::size_t fileSize,
+                                    std::uint8_t value) {
+    const auto at = [&](std::size_t offset) {
+        return static_cast<std::size_t>(static_cast<double>(offset) / fileSize * decoded_.size());
+    };
+    const std::size_t from = at(start), to = at(start + size);
+    std::memset(decoded_.data() + from, value, to - from);
+}
+
+bool ReaderFloor::FromFile() {
+    std::FILE* file = std::fopen(picture_.path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::fseek(file, 0, SEEK_END);
+    const std::size_t fileSize = static_cast<std::size_t>(std::ftell(file));
+    std::fseek(file, 0, SEEK_SET);
+    std::size_t done = 0;
+    while (done < fileSize) {
+        const std::size_t got = std::fread(piece_.data(), 1, piece_.size(), file);
+        if (got == 0) break;
+        WriteDecodedShare(done, got, fileSize, piece_[got / 2]);
+        done += got;
+    }
+    std::fclose(file);
+    return done == fileSize;
+}
+
+void ReaderFloor::FromMemory(const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t start = 0; start < bytes.size(); start += piece_.size()) {
+        const std::size_t size = std::min(piece_.size(), bytes.size() - start);
+        // Every byte of the piece read, by the C library's fastest loop, into the piece buffer,
+        // which stays in the cache.
+        std::memcpy(piece_.data(), &bytes[start], size);
+        WriteDecodedShare(start, size, bytes.size(), piece_[size / 2]);
+    }
 }
 
 std::unique_ptr<ScenePainter> ScenePainter::Create(const PluginLibrary& library, const Scene& scene,

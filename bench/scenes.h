@@ -2,6 +2,8 @@
 // same settings, the same canvas, painted through the plug-in's exported functions.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +32,14 @@ struct Scene {
     const char* picture;  // a Picture's name, or null for a sheet without a picture
     int size;             // "piw_size"
     bool repeat;          // "piw_repeat" = "on"
+    const char* times;    // what one paint of the scene does, for the table
 };
+
+// The decoded picture's bytes: 32 bits a pixel, as the readers hold every picture.
+inline std::size_t DecodedBytes(const Picture& picture) {
+    return std::size_t{4} * static_cast<std::size_t>(picture.width) *
+           static_cast<std::size_t>(picture.height);
+}
 
 // The pictures, written into a fresh directory under the system's temporary directory; an empty
 // list, with `error` set, when they cannot be written.
@@ -47,6 +56,32 @@ bool StartBenchmark(std::unique_ptr<PluginLibrary>* library, std::vector<Picture
 // `dpi`: 1 for a single picture, 0 without one. Worked out from the plug-in's drawing rules
 // (sheet 10..289 x 10..404 on a 300 x 424 canvas), so the table can say what each scene does.
 long CopiesPerPaint(const Scene& scene, const Picture* picture, int dpi);
+
+// The same count from the pixels the plug-in paints: the size of one copy is measured on a
+// canvas where the scene's picture is drawn once at the centre at the scene's size, and the
+// default sheet is divided by it. -1 when the paint fails or shows no picture.
+long MeasuredCopiesPerPaint(const PluginLibrary& library, const Scene& scene,
+                            const Picture* picture);
+
+// The least work any reader of `picture` must do: the file's bytes read once and the decoded
+// picture's bytes written once, in one pass through a 64 KiB buffer as the layer's reader goes
+// (the decoded bytes of each piece written right after it is read, while it is in the cache),
+// into buffers made beforehand. FromFile reads the file; FromMemory reads `bytes`, the file
+// already in memory. False when the file cannot be read.
+class ReaderFloor {
+  public:
+    explicit ReaderFloor(const Picture& picture);
+    bool FromFile();
+    void FromMemory(const std::vector<std::uint8_t>& bytes);
+
+  private:
+    // Writes the share of the decoded bytes that belongs to file bytes [start, start + size).
+    void WriteDecodedShare(std::size_t start, std::size_t size, std::size_t fileSize,
+                           std::uint8_t value);
+    const Picture& picture_;
+    std::vector<std::uint8_t> piece_;
+    std::vector<std::uint8_t> decoded_;
+};
 
 // One plug-in object painting one scene onto its own canvas, as the settings dialog does.
 class ScenePainter {

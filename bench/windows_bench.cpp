@@ -1,14 +1,14 @@
 // The benchmark's scenes against the real GDI: the DLL loaded as the settings dialog loads it,
 // timed with a plain clock loop. Prints one tab-separated line per figure on stdout, read by
-// run.sh:  paint <scene> <ms per paint> <copies>  and  reader <picture> <file MB/s> <memcpy MB/s>.
+// run.sh:  paint <scene> <ms per paint> <copies worked out> <copies measured on the canvas>  and
+// reader <picture> <ms per LoadImageW from the file> <ms for the reader's floor>.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 
-#include "bench/bmp_writer.h"
 #include "bench/scenes.h"
 
 namespace {
@@ -31,6 +31,15 @@ double SecondsPerCall(const std::function<void()>& call, int minCalls, double mi
         elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     }
     return elapsed / calls;
+}
+
+// The fastest of several such means: the readers take milliseconds, and a busy neighbour on a
+// shared core easily doubles one run (the Linux program reports its fastest run too).
+double FastestSecondsPerCall(const std::function<void()>& call, int minCalls, double minSeconds) {
+    double fastest = SecondsPerCall(call, minCalls, minSeconds);
+    for (int run = 1; run < 5; ++run)
+        fastest = std::min(fastest, SecondsPerCall(call, minCalls, minSeconds));
+    return fastest;
 }
 
 int CanvasDpi() {
@@ -59,35 +68,28 @@ int main() {
             continue;
         }
         const double seconds = SecondsPerCall([&] { painter->Paint(); }, 3, 0.5);
-        std::printf("paint\t%s\t%.3f\t%ld\n", scene.name, seconds * 1e3,
-                    bench::CopiesPerPaint(scene, picture, dpi));
+        std::printf("paint\t%s\t%.3f\t%ld\t%ld\n", scene.name, seconds * 1e3,
+                    bench::CopiesPerPaint(scene, picture, dpi),
+                    bench::MeasuredCopiesPerPaint(*library, scene, picture));
         std::fflush(stdout);
     }
     for (const bench::Picture& picture : pictures) {
-        std::vector<std::uint8_t> bytes;
-        if (!bench::ReadFile(picture.path, &bytes)) {
-            status = 1;
-            continue;
-        }
-        std::wstring path(picture.path.begin(), picture.path.end());
-        const double load = SecondsPerCall(
+        // What a paint pays for its picture: LoadImageW from the file, as the plug-in calls it.
+        const std::wstring path(picture.path.begin(), picture.path.end());
+        const double load = FastestSecondsPerCall(
             [&] {
                 const HANDLE bitmap =
                     LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
                 if (bitmap != nullptr) DeleteObject(bitmap);
             },
-            5, 0.3);
-        std::vector<std::uint8_t> copy(bytes.size());
-        const double memcpySeconds = SecondsPerCall(
-            [&] {
-                std::memcpy(copy.data(), bytes.data(), bytes.size());
-                // Keeps the copy from being optimised away.
-                *reinterpret_cast<volatile std::uint8_t*>(&copy[copy.size() / 2]);
-            },
-            20, 0.2);
-        const double megabytes = bytes.size() / 1e6;
-        std::printf("reader\t%s\t%.1f\t%.1f\n", picture.name, megabytes / load,
-                    megabytes / memcpySeconds);
+            5, 0.1);
+        bench::ReaderFloor floor(picture);
+        if (!floor.FromFile()) {
+            status = 1;
+            continue;
+        }
+        const double floorSeconds = FastestSecondsPerCall([&] { floor.FromFile(); }, 5, 0.1);
+        std::printf("reader\t%s\t%.3f\t%.3f\n", picture.name, load * 1e3, floorSeconds * 1e3);
         std::fflush(stdout);
     }
     bench::RemovePictures(pictures);
