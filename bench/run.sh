@@ -118,18 +118,21 @@ if big:
           f"{cell(ratio(wbig, big['wine_floor']), '{:.2f}x')} |")
 
 print()
-print("Readers (fastest of several runs, ms): LoadImageW from the file, as a paint calls it, against "
+print("Readers (fastest of several runs, microseconds): LoadImageW from the file, as a paint calls it, against "
       "its floor (the file read into memory and the decoded 32-bit picture's bytes written once, "
       "into buffers made beforehand); on Linux also the reader alone on the file's bytes in memory "
-      "against reading those bytes and writing the decoded bytes once.")
+      "against reading those bytes and writing the decoded bytes once. The floors use the C library's "
+      "fread, memcpy and memset, a piece of 64 KiB at a time.")
 print()
 print("| picture | Linux LoadImageW | floor | ratio | Linux reader in memory | floor | ratio | "
       "Wine LoadImageW | floor | ratio |")
 print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+def us(value):
+    return cell(value * 1e3 if value is not None else None, "{:.1f}")
 for picture, r in readers.items():
-    print(f"| {picture} | {cell(r['file'], '{:.3f}')} | {cell(r['file_floor'], '{:.3f}')} | "
-          f"{cell(ratio(r['file'], r['file_floor']), '{:.1f}x')} | {cell(r['memory'], '{:.3f}')} | "
-          f"{cell(r['memory_floor'], '{:.3f}')} | "
-          f"{cell(ratio(r['memory'], r['memory_floor']), '{:.1f}x')} | {r['wine']:.3f} | "
-          f"{r['wine_floor']:.3f} | {cell(ratio(r['wine'], r['wine_floor']), '{:.1f}x')} |")
+    print(f"| {picture} | {us(r['file'])} | {us(r['file_floor'])} | "
+          f"{cell(ratio(r['file'], r['file_floor']), '{:.1f}x')} | {us(r['memory'])} | "
+          f"{us(r['memory_floor'])} | {cell(ratio(r['memory'], r['memory_floor']), '{:.1f}x')} | "
+          f"{us(r['wine'])} | {us(r['wine_floor'])} | "
+          f"{cell(ratio(r['wine'], r['wine_floor']), '{:.1f}x')} |")
 PY
