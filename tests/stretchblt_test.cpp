@@ -415,6 +415,12 @@ TEST(StretchBlt, AMonochromeSourceTakesTheDestinationColoursBeforeTheAnd) {
     EXPECT_EQ(dst->Pixel(7, 0), 0x0000ff00u);
     EXPECT_EQ(dst->Pixel(8, 0), 0x00ff0000u);
     EXPECT_EQ(dst->Pixel(6, 1), kMarker);
+    // Both rows shrunk together, 6x2 -> 3x1 (mirrored vertically, so that no row is left out):
+    // the four bits of each pixel take their colours first.
+    EXPECT_TRUE(StretchBlt(dst->dc(), 6, 1, 3, -1, mono.dc, 0, 1, 6, -2, SRCCOPY));
+    EXPECT_EQ(dst->Pixel(6, 1), 0x00000000u);
+    EXPECT_EQ(dst->Pixel(7, 1), 0x0000ff00u);
+    EXPECT_EQ(dst->Pixel(8, 1), 0x00000000u);
 }
 
 // Colour into monochrome: a source pixel equal to the source DC's background colour becomes 1,
@@ -497,6 +503,12 @@ TEST(StretchBlt, IntoMonochromeTheSourceBackgroundColourBecomesWhiteBeforeTheAnd
         {"shrunk, default background", RGB(255, 255, 255), {"WWWgWk"}, 3, 1, {"100"}},
         // c AND W is c itself: only converting each pixel first makes the first pair 0.
         {"shrunk, background set", kCustomBackground, {"cWccWW"}, 3, 1, {"010"}},
+        {"shrunk both ways",
+         kCustomBackground,
+         {"cWccWW", "cWccWc", "cccccc", "Wccccc"},
+         3,
+         2,
+         {"010", "011"}},
         {"shrunk across, enlarged down",
          kCustomBackground,
          {"cWccWW", "cccWcc"},

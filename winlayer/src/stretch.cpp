@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <limits>
 
 namespace winlayer {
@@ -136,12 +137,62 @@ Surface CopyReadBox(const Surface& src, const AxisResult& x, const AxisResult& y
     return box;
 }
 
+// Source and destination of the same depth: pixels go as they are.
+struct SameDepth {
+    std::uint32_t operator()(std::uint32_t v) const { return v; }
+};
+
+// into[i] &= from[i] for `count` pixels, four at a time (one 128-bit register, which every
+// 64-bit x86 processor has) where it can: the compiler's own vectoriser leaves this loop alone at
+// -O2, as it cannot rule out that the rows overlap.
+void AndRow(std::uint32_t* into, const std::uint32_t* from, std::size_t count) {
+    using Four = std::uint32_t __attribute__((vector_size(16)));
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Four a, b;
+        std::memcpy(&a, into + i, sizeof a);
+        std::memcpy(&b, from + i, sizeof b);
+        a &= b;
+        std::memcpy(into + i, &a, sizeof a);
+    }
+    for (; i < count; ++i) into[i] &= from[i];
+}
+
+// The AND of rows [first, last) of `src` (rows counted from `offsetY`), columns
+// [lo, lo + count) (counted from `offsetX`), each pixel converted first, into `folded`.
+template <typename Convert>
+void FoldRows(const Surface& src, i64 offsetX, i64 offsetY, i64 first, i64 last, i64 lo,
+              std::size_t count, std::uint32_t* folded, Convert convert) {
+    for (i64 row = first; row < last; ++row) {
+        const std::uint32_t* in =
+            src.Row(static_cast<std::int32_t>(row - offsetY)) + (lo - offsetX);
+        if (row == first) {
+            for (std::size_t i = 0; i < count; ++i) folded[i] = convert(in[i]);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) folded[i] &= convert(in[i]);
+        }
+    }
+}
+
+void FoldRows(const Surface& src, i64 offsetX, i64 offsetY, i64 first, i64 last, i64 lo,
+              std::size_t count, std::uint32_t* folded, SameDepth) {
+    for (i64 row = first; row < last; ++row) {
+        const std::uint32_t* in =
+            src.Row(static_cast<std::int32_t>(row - offsetY)) + (lo - offsetX);
+        if (row == first) {
+            std::memcpy(folded, in, count * sizeof(std::uint32_t));
+        } else {
+            AndRow(folded, in, count);
+        }
+    }
+}
+
 // Each destination pixel is the AND of its source pixels, each converted to the destination's
 // depth first: shrinking a monochrome 1 next to a 0 ANDs the two colours, not the two bits, and
 // shrinking colour into monochrome ANDs the bits the colours become. The AND of a shrunk
 // destination row's source rows is taken first, along whole rows (one pass over each source row,
-// which the compiler vectorises), then across each destination pixel's columns: the same AND in
-// another order.
+// four pixels at a time), then across each destination pixel's columns: the same AND in another
+// order.
 template <typename Convert>
 void FoldConverted(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY, const AxisResult& x,
                    const AxisResult& y, Convert convert) {
@@ -169,15 +220,7 @@ void FoldConverted(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY, c
         }
         rowsAnd.resize(columns);
         std::uint32_t* const folded = rowsAnd.data();
-        for (i64 row = ys.first; row < ys.last; ++row) {
-            const std::uint32_t* in =
-                src.Row(static_cast<std::int32_t>(row - offsetY)) + (lo - offsetX);
-            if (row == ys.first) {
-                for (std::size_t i = 0; i < columns; ++i) folded[i] = convert(in[i]);
-            } else {
-                for (std::size_t i = 0; i < columns; ++i) folded[i] &= convert(in[i]);
-            }
-        }
+        FoldRows(src, offsetX, offsetY, ys.first, ys.last, lo, columns, folded, convert);
         for (const Span& xs : x.spans) {
             if (xs.first >= xs.last) continue;
             std::uint32_t acc = ~std::uint32_t{0};
@@ -191,7 +234,7 @@ void Fold(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY, const Axis
           const AxisResult& y, const DepthConversion& conversion) {
     // Pixels of the same depth, the common case, skip the conversion's test in the inner loop.
     if (src.bitsPerPixel == dst.bitsPerPixel) {
-        FoldConverted(dst, src, offsetX, offsetY, x, y, [](std::uint32_t v) { return v; });
+        FoldConverted(dst, src, offsetX, offsetY, x, y, SameDepth());
         return;
     }
     FoldConverted(dst, src, offsetX, offsetY, x, y,
