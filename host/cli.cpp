@@ -110,8 +110,13 @@ SettingPairs SampleSettings(const std::string& picturePath) {
 
 std::string SamplePicturePath() {
     const std::string beside = JoinPath(ProgramDirectory(), "sample/watermark.bmp");
+    if (FileExists(beside)) return beside;
+    // An installed program lies in bin/, the picture among the installed data files.
+    const std::string installed =
+        JoinPath(ProgramDirectory(), "../share/watermark_preview/sample/watermark.bmp");
+    if (FileExists(installed)) return installed;
     // A program run from elsewhere than its build folder still finds the source tree's copy.
-    if (!FileExists(beside) && FileExists(WMP_SAMPLE_SOURCE_PATH)) return WMP_SAMPLE_SOURCE_PATH;
+    if (FileExists(WMP_SAMPLE_SOURCE_PATH)) return WMP_SAMPLE_SOURCE_PATH;
     return beside;
 }
 

@@ -24,7 +24,12 @@ std::string PluginLibrary::DefaultPath() {
     std::string directory = length > 0 ? std::string(self, static_cast<size_t>(length)) : "";
     const std::string::size_type slash = directory.rfind('/');
     directory = slash == std::string::npos ? "." : directory.substr(0, slash);
-    return directory + "/libwatermark_preview.so";
+    const std::string beside = directory + "/libwatermark_preview.so";
+    // An installed program lies in bin/, its plug-in in the lib/ beside it.
+    const std::string installed = directory + "/../lib/libwatermark_preview.so";
+    const bool onlyInstalled =
+        access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0;
+    return onlyInstalled ? installed : beside;
 }
 
 PluginLibrary::~PluginLibrary() { dlclose(module_); }
