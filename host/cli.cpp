@@ -1,31 +1,34 @@
 #include "host/cli.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "host/contact_sheet.h"
 #include "host/help.h"
 #include "host/options.h"
+#include "host/picture_check.h"
 #include "host/plugin_loader.h"
 #include "host/preview_renderer.h"
+#include "host/printable.h"
 #include "host/system.h"
 
 namespace {
 
 int Fail(std::ostream& err, int code, const std::string& message) {
-    err << "wmpreview: error: " << message << "\n";
+    // Messages quote the user's text and the system's; neither reaches the terminal raw.
+    err << "wmpreview: error: " << Printable(message) << "\n";
     if (code == kExitUsage) err << "Try 'wmpreview --help' for the options and settings.\n";
     return code;
 }
 
-bool FileExists(const std::string& path) {
-    std::FILE* file = OpenFileUtf8(path, "rb");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
+bool IsRegularFile(const std::string& path) {
+    return ReadFileHead(path, 0).kind == FileKind::kRegular;
+}
+
+bool EndsInBmp(const std::string& path) {
+    std::string tail = path.size() > 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".bmp";
 }
 
 // The plug-in says nothing when it cannot draw the picture; the user of a command line deserves
@@ -35,20 +38,13 @@ void WarnAboutPicture(const SettingPairs& pairs, std::ostream& err) {
         if (pair.key != "piw_filepath") continue;
         const std::string& path = pair.value;
         if (path.empty()) return;
-        std::string tail = path.size() > 4 ? path.substr(path.size() - 4) : "";
-        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (tail != ".bmp") {
-            err << "wmpreview: warning: piw_filepath \"" << path
+        if (!EndsInBmp(path)) {
+            err << "wmpreview: warning: piw_filepath \"" << Printable(path)
                 << "\" does not end in .bmp: the preview shows no picture\n";
             return;
         }
-        std::FILE* file = OpenFileUtf8(path, "rb");
-        if (file == nullptr) {
-            err << "wmpreview: warning: the watermark picture \"" << path << "\" cannot be opened ("
-                << std::strerror(errno) << "): the preview shows no picture\n";
-            return;
-        }
-        std::fclose(file);
+        const std::string warning = PictureWarning(path, CheckPicture(path));
+        if (!warning.empty()) err << "wmpreview: warning: " << warning << "\n";
         return;
     }
 }
@@ -62,6 +58,18 @@ bool GatherSettings(const Options& options, SettingPairs* pairs, std::string* er
         }
     }
     return true;
+}
+
+std::string NoPairsMessage(const Options& options) {
+    std::string files;
+    for (const SettingSource& source : options.sources) {
+        files += (files.empty() ? "" : ", ") + Printable(source.path);
+    }
+    const bool several = options.sources.size() > 1;
+    return std::string(several ? "the settings files " : "the settings file ") + files +
+           (several ? " hold" : " holds") +
+           " no KEY=VALUE pair, so there is nothing to render (without any settings the sample "
+           "is rendered)";
 }
 
 std::string DefaultOutput(const Options& options) {
@@ -85,7 +93,7 @@ void PrintSummary(const Options& options, const std::string& output, const Pixel
         for (const ContactPanel& panel : ContactSheetPanels()) {
             out << "  " << panel.label << ":";
             for (const SettingPair& pair : panel.placement) {
-                out << " " << pair.key << "=" << pair.value;
+                out << " " << Printable(pair.key) << "=" << Printable(pair.value);
             }
             out << "\n";
         }
@@ -94,7 +102,9 @@ void PrintSummary(const Options& options, const std::string& output, const Pixel
         out << " with the";
     }
     out << (sample ? " sample settings" : " settings") << " (in the order handed over):\n";
-    for (const SettingPair& pair : pairs) out << "  " << pair.key << "=" << pair.value << "\n";
+    for (const SettingPair& pair : pairs) {
+        out << "  " << Printable(pair.key) << "=" << Printable(pair.value) << "\n";
+    }
 }
 
 }  // namespace
@@ -110,13 +120,13 @@ SettingPairs SampleSettings(const std::string& picturePath) {
 
 std::string SamplePicturePath() {
     const std::string beside = JoinPath(ProgramDirectory(), "sample/watermark.bmp");
-    if (FileExists(beside)) return beside;
+    if (IsRegularFile(beside)) return beside;
     // An installed program lies in bin/, the picture among the installed data files.
     const std::string installed =
         JoinPath(ProgramDirectory(), "../share/watermark_preview/sample/watermark.bmp");
-    if (FileExists(installed)) return installed;
+    if (IsRegularFile(installed)) return installed;
     // A program run from elsewhere than its build folder still finds the source tree's copy.
-    if (FileExists(WMP_SAMPLE_SOURCE_PATH)) return WMP_SAMPLE_SOURCE_PATH;
+    if (IsRegularFile(WMP_SAMPLE_SOURCE_PATH)) return WMP_SAMPLE_SOURCE_PATH;
     return beside;
 }
 
@@ -137,9 +147,9 @@ int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
     ContactSheetLayout layout = LayOutContactSheet(options.width, options.height);
     if (options.contactSheet && (layout.width > kMaxCanvasSide || layout.height > kMaxCanvasSide)) {
         return Fail(err, kExitUsage,
-                    "a contact sheet of " + std::to_string(options.width) + "x" +
-                        std::to_string(options.height) + " panels would be " +
-                        std::to_string(layout.width) + "x" + std::to_string(layout.height) +
+                    "a contact sheet with panels of " + std::to_string(options.width) + " x " +
+                        std::to_string(options.height) + " pixels would be " +
+                        std::to_string(layout.width) + " x " + std::to_string(layout.height) +
                         " pixels, more than " + std::to_string(kMaxCanvasSide) + " a side");
     }
 
@@ -147,6 +157,9 @@ int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
     if (!GatherSettings(options, &pairs, &error)) return Fail(err, kExitInputOutput, error);
     const bool sample = options.sources.empty();
     if (sample) pairs = SampleSettings(SamplePicturePath());
+    // Settings files that hold no pair are the user's input, not the plug-in's failure (it
+    // refuses an empty list); the sample stands only for no settings at all.
+    if (pairs.empty()) return Fail(err, kExitUsage, NoPairsMessage(options));
     WarnAboutPicture(pairs, err);
 
     const std::string pluginPath =

@@ -19,6 +19,13 @@ ContactPanel Anchor(const char* label, const char* position) {
 
 }  // namespace
 
+std::string FittingLabel(const std::string& label, int width, int scale) {
+    if (TextWidth(label, scale) <= width) return label;
+    // The panel's number alone: the summary printed beside the sheet names each number.
+    const std::string number = label.substr(0, label.find(' '));
+    return TextWidth(number, scale) <= width ? number : "";
+}
+
 const std::vector<ContactPanel>& ContactSheetPanels() {
     static const std::vector<ContactPanel> panels = {
         Anchor("1 topleft", "topleft"),         Anchor("2 topcenter", "topcenter"),
@@ -74,8 +81,9 @@ bool RenderContactSheet(PreviewRenderer& renderer, const SettingPairs& settings,
             const std::uint32_t* row = rows.Row(y);
             for (int x = 0; x < rows.width; ++x) sheet->At(left + x, top + y) = row[x] & 0xFFFFFFu;
         }
-        DrawLabel(sheet, left, top + layout.panelHeight + kGap, panels[i].label, layout.textScale,
-                  kInk);
+        DrawLabel(sheet, left, top + layout.panelHeight + kGap,
+                  FittingLabel(panels[i].label, layout.panelWidth, layout.textScale),
+                  layout.textScale, kInk);
     }
     return true;
 }

@@ -31,6 +31,10 @@ struct ContactSheetLayout {
 
 ContactSheetLayout LayOutContactSheet(int panelWidth, int panelHeight);
 
+// What of `label` fits under a panel `width` pixels wide at `scale`, so that no label runs into
+// the next panel's: the whole label, else the panel's number alone, else nothing.
+std::string FittingLabel(const std::string& label, int width, int scale);
+
 // Renders every panel with `settings` after its placement and composes the sheet. Each panel
 // is the plug-in's canvas unchanged; labels go below the panels, outside them.
 bool RenderContactSheet(PreviewRenderer& renderer, const SettingPairs& settings,

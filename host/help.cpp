@@ -8,9 +8,10 @@ the watermark preview plug-in.
 Settings are handed to the plug-in in the order given, KEY=VALUE arguments and settings files
 mixed; with two equal keys the plug-in keeps the first. KEY= passes an empty value. Keys and
 values are taken exactly as written, blanks and letter case included. Without any settings the
-host renders a sample: an A4 sheet with the sample picture that comes with it.
+host renders a sample: an A4 sheet with the sample picture that comes with it. Settings files
+that hold no KEY=VALUE pair, with no other settings, are an error (exit status 1).
 
-Options:
+Options (a long option's value may also follow an equals sign: --size=600x848):
   -s, --settings FILE   read settings from FILE: UTF-8, one KEY=VALUE a line, lines starting
                         with # are comments, blank lines are ignored; may be given more than once
   -o, --output PATH     the picture to write (default preview.png, or contact-sheet.png with
@@ -22,7 +23,8 @@ Options:
                         fit in 8192 x 8192
       --contact-sheet   render the settings at each of the seven anchors and tiled, eight
                         labelled panels in one picture
-  -p, --plugin PATH     the plug-in library (default: the one next to this program)
+  -p, --plugin PATH     the plug-in library (default: the one next to this program); a name
+                        without a folder is a file in the current folder
   -h, --help            show this help and exit
       --                every argument after it is a KEY=VALUE pair, even one starting with -
 
@@ -46,13 +48,16 @@ Settings that the plug-in reads (all others are passed on and ignored):
   piw_position          topleft, topcenter, topright, bottomleft, bottomcenter, bottomright,
                         center: the anchor on the sheet; any other value or absent: the
                         sheet's centre moved by the two offsets below
-  piw_positionx_inch    horizontal offset from the centre in hundredths of an inch, right is
-                        positive (whole number)
-  piw_positiony_inch    vertical offset from the centre in hundredths of an inch, down is
-                        positive (whole number)
-Comparisons are exact: "on" switches on, "On" and "on " do not.
+  piw_positionx_inch    horizontal offset from the centre in hundredths of an inch, a number;
+                        right is positive
+  piw_positiony_inch    vertical offset from the centre in hundredths of an inch, a number;
+                        down is positive
+Comparisons are exact: "on" switches on, "On" and "on " do not. A number may have a fraction,
+written with the decimal separator of the user's locale; the plug-in rounds it to a whole
+number, halves away from zero.
 
-Exit status: 0 written; 1 bad command line; 2 a settings file cannot be read or the output
-cannot be written; 3 the plug-in cannot be loaded or does not paint.
+Exit status: 0 written; 1 bad command line, or settings files without a pair; 2 a settings
+file cannot be read or the output cannot be written; 3 the plug-in cannot be loaded or does
+not paint.
 )";
 }

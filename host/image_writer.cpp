@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/png_writer.h"
+#include "host/printable.h"
 #include "host/system.h"
 
 namespace {
@@ -69,7 +70,7 @@ bool WriteImageFile(const std::string& path, ImageFormat format, const PixelRows
                     std::string* error) {
     std::FILE* file = OpenFileUtf8(path, "wb");
     if (file == nullptr) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
+        *error = "cannot write " + Printable(path) + ": " + std::strerror(errno);
         return false;
     }
     errno = 0;
@@ -80,7 +81,7 @@ bool WriteImageFile(const std::string& path, ImageFormat format, const PixelRows
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         const int reason = !written && writeErrno != 0 ? writeErrno : errno;
-        *error = "cannot write " + path + ": " +
+        *error = "cannot write " + Printable(path) + ": " +
                  (reason != 0 ? std::strerror(reason) : "the encoder failed");
         std::remove(path.c_str());
         return false;

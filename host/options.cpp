@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "host/printable.h"
 #include "host/utf16.h"
 
 namespace {
@@ -24,7 +25,7 @@ bool ParseSize(const std::string& text, Options* options, std::string* error) {
     if (x == std::string::npos || !ParseSide(text.substr(0, x), &options->width) ||
         !ParseSide(text.substr(x + 1), &options->height)) {
         *error = "the canvas size must be WIDTHxHEIGHT with each side from 1 to " +
-                 std::to_string(kMaxCanvasSide) + " pixels, not \"" + text + "\"";
+                 std::to_string(kMaxCanvasSide) + " pixels, not \"" + Printable(text) + "\"";
         return false;
     }
     return true;
@@ -38,7 +39,7 @@ bool ParseFormat(const std::string& text, Options* options, std::string* error) 
     } else if (text == "bmp32") {
         options->format = ImageFormat::kBmp32;
     } else {
-        *error = "unknown output format \"" + text + "\" (png, bmp, bmp24 or bmp32)";
+        *error = "unknown output format \"" + Printable(text) + "\" (png, bmp, bmp24 or bmp32)";
         return false;
     }
     options->formatGiven = true;
@@ -48,17 +49,45 @@ bool ParseFormat(const std::string& text, Options* options, std::string* error) 
 bool AddPair(const std::string& text, Options* options, std::string* error) {
     SettingSource source;
     if (!ParsePair(text, &source.pair)) {
-        *error = "\"" + text +
+        *error = "\"" + Printable(text) +
                  "\" is neither an option nor a key=value pair (write key= for an "
                  "empty value)";
         return false;
     }
     if (!IsValidUtf8(text)) {
-        *error = "the setting \"" + source.pair.key + "\" is not valid UTF-8";
+        *error = "the setting \"" + Printable(source.pair.key) + "\" is not valid UTF-8";
         return false;
     }
     options->sources.push_back(source);
     return true;
+}
+
+// A path option's value: an empty one names no file, and would otherwise pass for the default.
+bool StorePath(const std::string& name, const std::string& value, std::string* path,
+               std::string* error) {
+    if (value.empty()) {
+        *error = "the option " + name + " needs a file name, not an empty value";
+        return false;
+    }
+    *path = value;
+    return true;
+}
+
+bool StoreValue(const std::string& name, const std::string& value, Options* options,
+                std::string* error) {
+    if (name == "-p" || name == "--plugin")
+        return StorePath(name, value, &options->pluginPath, error);
+    if (name == "-o" || name == "--output")
+        return StorePath(name, value, &options->outputPath, error);
+    if (name == "-s" || name == "--settings") {
+        SettingSource source;
+        source.isFile = true;
+        if (!StorePath(name, value, &source.path, error)) return false;
+        options->sources.push_back(source);
+        return true;
+    }
+    if (name == "--size") return ParseSize(value, options, error);
+    return ParseFormat(value, options, error);
 }
 
 }  // namespace
@@ -92,20 +121,25 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
             value = argument.substr(equals + 1);
             hasValue = true;
         }
-        if (name == "-h" || name == "--help") {
-            options->help = true;
-            continue;
-        }
-        if (name == "--contact-sheet") {
-            options->contactSheet = true;
-            continue;
-        }
+        const bool isFlag = name == "-h" || name == "--help" || name == "--contact-sheet";
         const bool takesValue = name == "-p" || name == "--plugin" || name == "-s" ||
                                 name == "--settings" || name == "-o" || name == "--output" ||
                                 name == "--size" || name == "--format";
-        if (!takesValue) {
-            *error = "unknown option \"" + argument + "\"";
+        if (!isFlag && !takesValue) {
+            *error = "unknown option \"" + Printable(argument) + "\"";
             return false;
+        }
+        if (isFlag) {
+            if (hasValue) {
+                *error = "the option " + name + " takes no value, not \"" + Printable(value) + "\"";
+                return false;
+            }
+            if (name == "--contact-sheet") {
+                options->contactSheet = true;
+            } else {
+                options->help = true;
+            }
+            continue;
         }
         if (!hasValue) {
             if (i + 1 >= arguments.size()) {
@@ -114,20 +148,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
             }
             value = arguments[++i];
         }
-        if (name == "-p" || name == "--plugin") {
-            options->pluginPath = value;
-        } else if (name == "-s" || name == "--settings") {
-            SettingSource source;
-            source.isFile = true;
-            source.path = value;
-            options->sources.push_back(source);
-        } else if (name == "-o" || name == "--output") {
-            options->outputPath = value;
-        } else if (name == "--size") {
-            if (!ParseSize(value, options, error)) return false;
-        } else if (!ParseFormat(value, options, error)) {
-            return false;
-        }
+        if (!StoreValue(name, value, options, error)) return false;
     }
     return true;
 }

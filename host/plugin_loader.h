@@ -8,7 +8,8 @@
 
 class PluginLibrary {
   public:
-    // The loaded library, or null with `error` saying why.
+    // The library at `path`, or null with `error` saying why. `path` is a file's path, relative
+    // to the current folder or absolute, never a name for the system's library search.
     static std::unique_ptr<PluginLibrary> Load(const std::string& path, std::string* error);
     // The plug-in as it lies next to the running program.
     static std::string DefaultPath();

@@ -8,7 +8,10 @@
 bool ResolveExports(PluginLibrary& library, std::string* error);
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std::string* error) {
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // dlopen searches the library path for a name without a slash and never looks in the
+    // current folder; a plug-in is named by its path, so a bare name is a file right here.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         if (error != nullptr) *error = "cannot load " + path + ": " + dlerror();
         return nullptr;

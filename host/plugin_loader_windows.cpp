@@ -1,27 +1,31 @@
 #include <windows.h>
 
 #include "host/plugin_loader.h"
+#include "host/windows_text.h"
 
 bool ResolveExports(PluginLibrary& library, std::string* error);
 
 namespace {
 
-std::wstring Widen(const std::string& utf8) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring wide(length > 0 ? static_cast<size_t>(length) : 1, L'\0');
-    if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], length);
-    wide.resize(wide.size() - 1);
-    return wide;
+// LoadLibraryW searches the program's folder and the system's folders for a relative name; the
+// plug-in is named by its path, so the name is made absolute against the current folder first.
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    return full;
 }
 
 }  // namespace
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std::string* error) {
-    HMODULE module = LoadLibraryW(Widen(path).c_str());
+    HMODULE module = LoadLibraryW(FullPath(WidenUtf8(path)).c_str());
     if (module == nullptr) {
-        if (error != nullptr) {
-            *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
-        }
+        const DWORD code = GetLastError();
+        if (error != nullptr) *error = "cannot load " + path + ": " + WindowsErrorText(code, path);
         return nullptr;
     }
     std::unique_ptr<PluginLibrary> library(new PluginLibrary(module));
@@ -35,14 +39,7 @@ std::string PluginLibrary::DefaultPath() {
     std::wstring directory(self, length);
     const std::wstring::size_type slash = directory.find_last_of(L"\\/");
     directory = slash == std::wstring::npos ? L"." : directory.substr(0, slash);
-    const std::wstring path = directory + L"\\watermark_preview.dll";
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(size > 0 ? static_cast<size_t>(size) : 1, '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, &utf8[0], size, nullptr, nullptr);
-    utf8.resize(utf8.size() - 1);
-    return utf8;
+    return NarrowToUtf8((directory + L"\\watermark_preview.dll").c_str());
 }
 
 PluginLibrary::~PluginLibrary() { FreeLibrary(static_cast<HMODULE>(module_)); }

@@ -1,12 +1,14 @@
 #include "host/preview_renderer.h"
 
+#include "host/printable.h"
+
 bool SettingList::Build(const SettingPairs& pairs, std::string* error) {
     strings_.assign(pairs.size() * 2, PluginString());
     nodes_.assign(pairs.size(), SettingNode{nullptr, nullptr, nullptr});
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (!Utf8ToUtf16(pairs[i].key, &strings_[2 * i]) ||
             !Utf8ToUtf16(pairs[i].value, &strings_[2 * i + 1])) {
-            *error = "the setting \"" + pairs[i].key + "\" is not valid UTF-8";
+            *error = "the setting \"" + Printable(pairs[i].key) + "\" is not valid UTF-8";
             nodes_.clear();
             return false;
         }

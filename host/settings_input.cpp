@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/printable.h"
 #include "host/system.h"
 #include "host/utf16.h"
 
@@ -44,7 +45,7 @@ bool ParseSettingsText(const std::string& text, SettingPairs* pairs, std::string
         // strings, so trimming here would hide what a value really holds.
         SettingPair pair;
         if (!ParsePair(line, &pair)) {
-            *error = "line " + std::to_string(number) + " has no '=': \"" + line + "\"";
+            *error = "line " + std::to_string(number) + " has no '=': \"" + Printable(line) + "\"";
             return false;
         }
         pairs->push_back(pair);
@@ -55,7 +56,7 @@ bool ParseSettingsText(const std::string& text, SettingPairs* pairs, std::string
 bool ReadSettingsFile(const std::string& path, SettingPairs* pairs, std::string* error) {
     std::unique_ptr<std::FILE, FileCloser> file(OpenFileUtf8(path, "rb"));
     if (!file) {
-        *error = "cannot read the settings file " + path + ": " + std::strerror(errno);
+        *error = "cannot read the settings file " + Printable(path) + ": " + std::strerror(errno);
         return false;
     }
     std::string text;
@@ -63,12 +64,12 @@ bool ReadSettingsFile(const std::string& path, SettingPairs* pairs, std::string*
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) text.append(buffer, got);
     if (std::ferror(file.get())) {
-        *error = "cannot read the settings file " + path + ": " + std::strerror(errno);
+        *error = "cannot read the settings file " + Printable(path) + ": " + std::strerror(errno);
         return false;
     }
     std::string lineError;
     if (!ParseSettingsText(text, pairs, &lineError)) {
-        *error = "settings file " + path + ": " + lineError;
+        *error = "settings file " + Printable(path) + ": " + lineError;
         return false;
     }
     return true;

@@ -1,8 +1,9 @@
 // What the command-line host needs of the operating system beyond the drawing interface: its
-// arguments and file names as UTF-8, files opened by UTF-8 name, and where the program lies.
-// One implementation per target.
+// arguments and file names as UTF-8, files opened by UTF-8 name, a careful look at a file, and
+// where the program lies. One implementation per target.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -12,6 +13,25 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // fopen for a UTF-8 file name; null with errno set on failure.
 std::FILE* OpenFileUtf8(const std::string& path, const char* mode);
+
+enum class FileKind {
+    kRegular,
+    kMissing,     // nothing of that name, or a folder on the way is missing
+    kNotRegular,  // a folder, a named pipe, a device: never opened
+    kUnreadable,  // a regular file that could not be opened or read
+};
+
+struct FileHead {
+    FileKind kind = FileKind::kMissing;
+    std::string reason;      // the system's words, for kUnreadable
+    std::uint64_t size = 0;  // the file's length, for kRegular
+    std::string bytes;       // its first bytes, as many as asked for and the file has
+};
+
+// The length and first `count` bytes of the regular file at `path`. Anything else is looked at
+// by name only and never opened: opening a named pipe waits for a writer, and opening a device
+// can act on it.
+FileHead ReadFileHead(const std::string& path, size_t count);
 
 // The folder that holds the running program, without a trailing separator.
 std::string ProgramDirectory();

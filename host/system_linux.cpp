@@ -1,8 +1,29 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "host/system.h"
+
+namespace {
+
+FileHead Unreadable(int error) {
+    FileHead head;
+    head.kind = FileKind::kUnreadable;
+    head.reason = std::strerror(error);
+    return head;
+}
+
+FileHead OfKind(FileKind kind) {
+    FileHead head;
+    head.kind = kind;
+    return head;
+}
+
+}  // namespace
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
     // Linux hands over bytes; the host takes them as UTF-8 and checks them where it converts.
@@ -11,6 +32,42 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 std::FILE* OpenFileUtf8(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
+}
+
+FileHead ReadFileHead(const std::string& path, size_t count) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return OfKind(FileKind::kMissing);
+        return Unreadable(errno);
+    }
+    if (!S_ISREG(info.st_mode)) return OfKind(FileKind::kNotRegular);
+    // O_NONBLOCK and a second look: the name may have been given to a named pipe since.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Unreadable(errno);
+    FileHead head;
+    if (::fstat(fd, &info) != 0) {
+        head = Unreadable(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        head = OfKind(FileKind::kNotRegular);
+    } else {
+        head.kind = FileKind::kRegular;
+        head.size = static_cast<std::uint64_t>(info.st_size);
+        head.bytes.resize(count);
+        size_t filled = 0;
+        while (filled < count) {
+            const ssize_t got = ::read(fd, &head.bytes[filled], count - filled);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                head = Unreadable(errno);
+                break;
+            }
+            if (got == 0) break;
+            filled += static_cast<size_t>(got);
+        }
+        if (head.kind == FileKind::kRegular) head.bytes.resize(filled);
+    }
+    ::close(fd);
+    return head;
 }
 
 std::string ProgramDirectory() {

@@ -2,26 +2,36 @@
 #include <shellapi.h>
 
 #include "host/system.h"
+#include "host/windows_text.h"
 
 namespace {
 
-std::wstring Widen(const std::string& utf8) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    if (length <= 0) return std::wstring();
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &wide[0], length);
-    wide.resize(wide.size() - 1);
-    return wide;
+FileHead OfKind(FileKind kind) {
+    FileHead head;
+    head.kind = kind;
+    return head;
 }
 
-std::string Narrow(const wchar_t* wide) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return std::string();
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, &utf8[0], size, nullptr, nullptr);
-    utf8.resize(utf8.size() - 1);
-    return utf8;
+FileHead Unreadable(DWORD error, const std::string& path) {
+    FileHead head;
+    head.kind = FileKind::kUnreadable;
+    head.reason = WindowsErrorText(error, path);
+    return head;
 }
+
+class FileHandle {
+  public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    ~FileHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE get() const { return handle_; }
+
+  private:
+    HANDLE handle_;
+};
 
 }  // namespace
 
@@ -32,13 +42,54 @@ std::vector<std::string> ProgramArguments(int, char**) {
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (wide == nullptr) return arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(Narrow(wide[i]));
+    for (int i = 1; i < count; ++i) arguments.push_back(NarrowToUtf8(wide[i]));
     LocalFree(wide);
     return arguments;
 }
 
 std::FILE* OpenFileUtf8(const std::string& path, const char* mode) {
-    return _wfopen(Widen(path).c_str(), Widen(mode).c_str());
+    return _wfopen(WidenUtf8(path).c_str(), WidenUtf8(mode).c_str());
+}
+
+FileHead ReadFileHead(const std::string& path, size_t count) {
+    const std::wstring wide = WidenUtf8(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        // A name no file can have (a control character in it) names no file either.
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+            error == ERROR_INVALID_NAME) {
+            return OfKind(FileKind::kMissing);
+        }
+        return Unreadable(error, path);
+    }
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        return OfKind(FileKind::kNotRegular);
+    }
+    FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) return Unreadable(GetLastError(), path);
+    // A name can also stand for a pipe or a character device, which only the handle tells.
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return OfKind(FileKind::kNotRegular);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size)) return Unreadable(GetLastError(), path);
+    FileHead head;
+    head.kind = FileKind::kRegular;
+    head.size = static_cast<std::uint64_t>(size.QuadPart);
+    head.bytes.resize(count);
+    size_t filled = 0;
+    while (filled < count) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), &head.bytes[filled], static_cast<DWORD>(count - filled), &got,
+                      nullptr)) {
+            return Unreadable(GetLastError(), path);
+        }
+        if (got == 0) break;
+        filled += got;
+    }
+    head.bytes.resize(filled);
+    return head;
 }
 
 std::string ProgramDirectory() {
@@ -47,7 +98,7 @@ std::string ProgramDirectory() {
     std::wstring path(self, length);
     const std::wstring::size_type slash = path.find_last_of(L"\\/");
     path = slash == std::wstring::npos ? L"." : path.substr(0, slash);
-    return Narrow(path.c_str());
+    return NarrowToUtf8(path.c_str());
 }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {

@@ -6,9 +6,9 @@ ring and a red diamond, on a pale sky background. Plain shapes with hard edges m
 placement and every scaling step easy to see in a preview. Run it again to rebuild
 host/sample/watermark.bmp; the output is the same byte for byte every time.
 """
+import argparse
 import os
 import struct
-import sys
 
 WIDTH, HEIGHT = 240, 120
 SKY, NAVY, GOLD, RED, WHITE = (205, 230, 250), (20, 40, 110), (240, 190, 30), (210, 30, 40), (255, 255, 255)
@@ -55,8 +55,17 @@ def bmp_bytes():
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "host", "sample", "watermark.bmp")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
+    parser = argparse.ArgumentParser(description="Writes the sample watermark picture (240 x 120, 24 bits a pixel).")
+    parser.add_argument(
+        "output",
+        nargs="?",
+        default=os.path.join(root, "host", "sample", "watermark.bmp"),
+        help="the BMP file to write (default: host/sample/watermark.bmp in the repository)",
+    )
+    path = parser.parse_args().output
+    folder = os.path.dirname(path)
+    if folder:  # a bare file name goes to the current folder, which exists
+        os.makedirs(folder, exist_ok=True)
     with open(path, "wb") as out:
         out.write(bmp_bytes())
     print(f"wrote {path} ({WIDTH}x{HEIGHT}, 24 bpp)")

@@ -4,6 +4,7 @@
 
 #include "host/options.h"
 #include "host/preview_renderer.h"
+#include "host/printable.h"
 #include "host/settings_input.h"
 #include "host/utf16.h"
 
@@ -50,6 +51,34 @@ TEST(Utf8ToUtf16, RefusesInvalidUtf8) {
     for (const char* text : cases) {
         PluginString out;
         EXPECT_FALSE(Utf8ToUtf16(text, &out)) << "accepted: " << ::testing::PrintToString(text);
+    }
+}
+
+TEST(Printable, EscapesControlCharactersAndInvalidUtf8AndKeepsTheRest) {
+    const struct {
+        std::string text;
+        std::string printed;
+    } cases[] = {
+        {"", ""},
+        {"piw_size=100", "piw_size=100"},
+        {"C:\\pictures\\logo.bmp", "C:\\pictures\\logo.bmp"},  // backslashes kept
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x96\xBC", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x96\xBC"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\x1B[31m", "\\x1B[31m"},
+        {"\t\n\r", "\\t\\n\\r"},
+        {"\x7F", "\\x7F"},
+        {"\xC2\x85\xC2\x9F\xC2\xA0", "\\xC2\\x85\\xC2\\x9F\xC2\xA0"},  // C1 escaped, NBSP kept
+        {"\xFF", "\\xFF"},
+        {"\xC3", "\\xC3"},                    // cut short at the end
+        {"\xC3(", "\\xC3("},                  // lead byte before ASCII
+        {"\xE2\x82", "\\xE2\\x82"},           // each byte of a broken sequence
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // an encoded surrogate
+        {"\xC0\xAF", "\\xC0\\xAF"},           // overlong
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Printable(c.text), c.printed) << ::testing::PrintToString(c.text);
+        // Printing what was printed changes nothing: no escape is taken for a control.
+        EXPECT_EQ(Printable(c.printed), c.printed);
     }
 }
 
@@ -134,6 +163,28 @@ TEST(Options, SettingsFromArgumentsAndFilesKeepTheirCommandLineOrder) {
     EXPECT_EQ(options.sources[5].pair.key, "--size");
     EXPECT_EQ(options.width, kDefaultCanvasWidth);
     EXPECT_EQ(options.format, ImageFormat::kBmp32);
+}
+
+TEST(Options, ALongOptionsValueAfterAnEqualsSignIsTheSameAsTheNextArgument) {
+    Options spaced, joined;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--settings", "a=b.txt", "--output", "o=1.png", "--plugin", "p.so",
+                              "--size", "20x30", "--format", "bmp32"},
+                             &spaced, &error))
+        << error;
+    ASSERT_TRUE(ParseOptions({"--settings=a=b.txt", "--output=o=1.png", "--plugin=p.so",
+                              "--size=20x30", "--format=bmp32"},
+                             &joined, &error))
+        << error;
+    for (const Options* options : {&spaced, &joined}) {
+        ASSERT_EQ(options->sources.size(), 1u);
+        EXPECT_EQ(options->sources[0].path, "a=b.txt");  // split at the first '='
+        EXPECT_EQ(options->outputPath, "o=1.png");
+        EXPECT_EQ(options->pluginPath, "p.so");
+        EXPECT_EQ(options->width, 20);
+        EXPECT_EQ(options->height, 30);
+        EXPECT_EQ(options->format, ImageFormat::kBmp32);
+    }
 }
 
 TEST(Options, CanvasSidesFromOneTo8192) {

@@ -1,10 +1,11 @@
 #!/bin/sh
-# Runs the real wmpreview program (under the emulator on Windows): the default run, --help, and
-# the exit codes and messages of a bad option and of a missing plug-in. Every other case runs
-# in-process in host_e2e_test; this checks what only the program itself does.
-# Usage: run_wmpreview_test.sh EMULATOR-OR-EMPTY PROGRAM WORK-DIR
+# Runs the real wmpreview program (under the emulator on Windows): the default run, --help, the
+# exit codes and messages of a bad option and of a missing plug-in, every example command of the
+# README as written, and on Linux a named pipe as the picture and /dev/null as the settings. Every
+# other case runs in-process in host_e2e_test; this checks what only the program itself does.
+# Usage: run_wmpreview_test.sh EMULATOR-OR-EMPTY PROGRAM WORK-DIR SOURCE-DIR
 set -u
-emulator=$1 program=$2 work=$3
+emulator=$1 program=$2 work=$3 source=$4
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -33,6 +34,58 @@ expect_in err.txt 'unknown option "--no-such-option"' "unknown option"
 run --plugin no-such-plugin.dll piw_size=100
 expect_status 3 "missing plug-in"
 expect_in err.txt "cannot load the plug-in" "missing plug-in"
+
+if [ -z "$emulator" ]; then
+    # The host looks at the picture before the plug-in does; opening a named pipe to look would
+    # wait for a writer for ever, so a regression ends here by the timeout, not by hanging.
+    mkfifo fifo.bmp
+    timeout 60 "$program" piw_filepath=fifo.bmp piw_size=1000 -o fifo.png >out.txt 2>err.txt
+    echo $? >status.txt
+    expect_status 0 "a named pipe as the picture"
+    expect_in err.txt 'the watermark picture "fifo.bmp" is not a regular file' "a named pipe"
+    [ -s fifo.png ] || fail "a named pipe as the picture: no preview written"
+
+    run -s /dev/null
+    expect_status 1 "-s /dev/null"
+    expect_in err.txt "the settings file /dev/null holds no KEY=VALUE pair" "-s /dev/null"
+fi
+
+# The README's examples, each as a user pastes it in the repository's root after the first
+# command has built build/linux/bin/wmpreview: that command must build there.
+readme=$source/README.md
+awk '/^```sh/ { inside = 1; next } /^```/ { if (inside) exit } inside' "$readme" >first-block.txt
+grep -qF -- "-B build/linux " first-block.txt ||
+    fail "the README's first command does not build build/linux: $(cat first-block.txt)"
+# Commands in sh blocks and in inline code. A line that ends in a backslash goes on in the next,
+# which the shell reads as one line without the backslash and the line break.
+awk '
+    /^```/ { block = !block; next }
+    block && joining { command = command $0 }
+    block && !joining && /^build\/linux\/bin\/wmpreview/ { command = $0; joining = 1 }
+    joining && /\\$/ { sub(/\\$/, "", command); next }
+    joining { print command; joining = 0 }
+    !block {
+        line = $0
+        while (match(line, /`build\/linux\/bin\/wmpreview[^`]*`/)) {
+            print substr(line, RSTART + 1, RLENGTH - 2)
+            line = substr(line, RSTART + RLENGTH)
+        }
+    }' "$readme" >examples.txt
+examples=0
+mkdir -p readme/host/sample && cp "$source/host/sample/watermark.bmp" \
+    "$source/host/sample/my-settings.txt" readme/host/sample/ || fail "no sample files to copy"
+while IFS= read -r example; do
+    examples=$((examples + 1))
+    # The program the build made (under the emulator) in place of the README's path to it.
+    command="$emulator \"$program\"${example#build/linux/bin/wmpreview}"
+    (cd readme && sh -c "$command" >../out.txt 2>../err.txt)
+    echo $? >status.txt
+    expect_status 0 "README example: $example"
+    [ -s err.txt ] && fail "README example printed to stderr: $example: $(cat err.txt)"
+    written=$(sed -n 's/^wrote \([^ ]*\) (.*/\1/p' out.txt)
+    [ -n "$written" ] && [ -s "readme/$written" ] || fail "README example wrote no file: $example"
+done <examples.txt
+[ $examples -ge 4 ] || fail "found $examples README example commands, expected the four: $(cat examples.txt)"
 
 [ $failures -eq 0 ] && echo "all wmpreview program checks passed"
 exit $failures

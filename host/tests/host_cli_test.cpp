@@ -1,0 +1,259 @@
+// The command line's own rules, run in-process on both targets: settings files without a pair,
+// the plug-in named by its path and the system's words when it does not load, option values,
+// what the host prints back of the user's text, the help's wording, and the contact sheet's
+// labels.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "host/cli.h"
+#include "host/contact_sheet.h"
+#include "host/help.h"
+#include "host/plugin_loader.h"
+#include "host/tests/host_test_support.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// Runs of blanks and line breaks as one blank, so wrapped text compares with the same words
+// wrapped elsewhere.
+std::string Unwrapped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : c;
+    }
+    return out;
+}
+
+// A control byte or DEL anywhere but at a line's end: text that reached the terminal raw.
+bool HasRawControl(const std::string& text) {
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F) return true;
+    }
+    return false;
+}
+
+TEST(HostCommandLine, SettingsFilesWithoutAPairAreAnErrorNotAFailureOfThePlugin) {
+    WriteText("empty.txt", "");
+    WriteText("comments.txt", "# only a comment\n\n   \n\t# and another\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"-s", "empty.txt"}, "the settings file empty.txt holds no KEY=VALUE pair"},
+        {{"-s", "comments.txt"}, "the settings file comments.txt holds no KEY=VALUE pair"},
+        {{"-s", "empty.txt", "--settings=comments.txt"},
+         "the settings files empty.txt, comments.txt hold no KEY=VALUE pair"},
+        {{"--contact-sheet", "-s", "empty.txt"},
+         "the settings file empty.txt holds no KEY=VALUE pair"},
+    };
+    for (const auto& c : cases) {
+        std::remove("preview.png");
+        std::remove("contact-sheet.png");
+        const HostRun run = RunWmpreview(c.arguments);
+        const std::string what = ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(run.status, kExitUsage) << what;
+        EXPECT_NE(run.err.find("wmpreview: error: " + c.message +
+                               ", so there is nothing to render (without any settings the "
+                               "sample is rendered)"),
+                  std::string::npos)
+            << what << ": " << run.err;
+        EXPECT_EQ(run.err.find("plug-in"), std::string::npos) << what << ": " << run.err;
+        EXPECT_EQ(run.out, "") << what;
+        EXPECT_FALSE(Exists("preview.png")) << what;
+        EXPECT_FALSE(Exists("contact-sheet.png")) << what;
+    }
+    // One pair from anywhere is something to render.
+    const HostRun run = RunWmpreview({"-s", "empty.txt", "piw_size=100", "-o", "one-pair.png"});
+    EXPECT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_TRUE(Exists("one-pair.png"));
+}
+
+// What follows "cannot load NAME: " in the message: the system's reason in words.
+std::string LoadReason(const std::string& err, const std::string& name) {
+    const std::string prefix =
+        "wmpreview: error: cannot load the plug-in: cannot load " + name + ": ";
+    if (err.rfind(prefix, 0) != 0) return "";
+    return err.substr(prefix.size());
+}
+
+bool HasTwoWords(const std::string& text) {
+    int letters = 0, words = 0;
+    for (char c : text + " ") {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (letter) {
+            ++letters;
+        } else {
+            if (letters >= 2) ++words;
+            letters = 0;
+        }
+    }
+    // "error" is not a reason.
+    return words >= 3;
+}
+
+TEST(HostCommandLine, APluginThatDoesNotLoadIsExplainedInTheSystemsWords) {
+    WriteText("not-a-plugin.dll", "plain text, no library\n");
+    for (const char* name : {"no-such-plugin.dll", "not-a-plugin.dll", "no-folder/plugin.dll"}) {
+        const HostRun run = RunWmpreview({"-p", name, "piw_size=100", "-o", "never.png"});
+        EXPECT_EQ(run.status, kExitPlugin) << name;
+        const std::string reason = LoadReason(run.err, name);
+        EXPECT_TRUE(HasTwoWords(reason)) << name << ": " << run.err;
+        // Windows' text for a file that is no library holds a placeholder for the file's name.
+        EXPECT_EQ(reason.find("%1"), std::string::npos) << run.err;
+        EXPECT_FALSE(Exists("never.png")) << name;
+    }
+}
+
+TEST(HostCommandLine, APluginNameWithoutAFolderIsAFileInTheCurrentFolder) {
+    const std::string original = PluginLibrary::DefaultPath();
+    const std::string extension = original.substr(original.rfind('.'));
+    const std::string copy = "copied_watermark_preview" + extension;
+    WriteText(copy, ReadAll(original));
+    const HostRun run = RunWmpreview({"-p", copy, "piw_filepath=" + SamplePicturePath(),
+                                      "piw_size=1000", "-o", "bare-name.png"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_TRUE(SameImage(
+        Decode("bare-name.png"),
+        PaintDirectly({{"piw_filepath", SamplePicturePath()}, {"piw_size", "1000"}}, 300, 424)));
+}
+
+TEST(HostCommandLine, ALongOptionsValueMayFollowAnEqualsSign) {
+    WriteText("equals.txt", "piw_filepath=" + SamplePicturePath() + "\npiw_size=1200\n");
+    const HostRun run = RunWmpreview(
+        {"--settings=equals.txt", "--size=120x90", "--format=bmp32", "--output=equals.out"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    EXPECT_TRUE(SameImage(
+        Decode("equals.out"),
+        PaintDirectly({{"piw_filepath", SamplePicturePath()}, {"piw_size", "1200"}}, 120, 90)));
+    EXPECT_NE(HelpText().find("--size=600x848"), std::string::npos);
+}
+
+TEST(HostCommandLine, WhatThePluginIsGivenIsPrintedWithControlCharactersEscaped) {
+    WriteText("controls.txt", std::string("piw_size=10\0\x1B[31mred\n", 21) +
+                                  "k\x01=v\x7F\ntab=a\tb\nc1=\xC2\x9B"
+                                  "2J\n");
+    const HostRun run =
+        RunWmpreview({"-s", "controls.txt", "esc\x1B]0;title\x07=x", "-o", "c.png"});
+    ASSERT_EQ(run.status, kExitOk) << run.err;
+    for (const char* line :
+         {"  piw_size=10\\x00\\x1B[31mred\n", "  k\\x01=v\\x7F\n", "  tab=a\\tb\n",
+          "  c1=\\xC2\\x9B2J\n", "  esc\\x1B]0;title\\x07=x\n"}) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << " not in:\n" << run.out;
+    }
+    EXPECT_FALSE(HasRawControl(run.out)) << run.out;
+}
+
+TEST(HostCommandLine, TheUsersTextInMessagesIsEscaped) {
+    WriteText("control-line.txt", "piw_size=1\nbad\x1B[2J line\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"--\x1B[2J"}, "unknown option \"--\\x1B[2J\""},
+        {{"\xFF\x1B=1"}, "the setting \"\\xFF\\x1B\" is not valid UTF-8"},
+        {{"no\x07pair"}, "\"no\\x07pair\" is neither an option nor a key=value pair"},
+        {{"--format", "png\r"}, "unknown output format \"png\\r\""},
+        {{"-s", "control-line.txt"}, "line 2 has no '=': \"bad\\x1B[2J line\""},
+        {{"-s", "no\nsuch.txt"}, "cannot read the settings file no\\nsuch.txt"},
+        {{"--help=\x1B"}, "the option --help takes no value, not \"\\x1B\""},
+    };
+    for (const auto& c : cases) {
+        const HostRun run = RunWmpreview(c.arguments);
+        const std::string what = ::testing::PrintToString(c.arguments);
+        EXPECT_NE(run.status, kExitOk) << what;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << what << ": " << run.err;
+        EXPECT_FALSE(HasRawControl(run.err)) << what << ": " << run.err;
+    }
+    const HostRun warned = RunWmpreview({"piw_filepath=bell\x07.bmp", "piw_size=1", "-o", "w.png"});
+    EXPECT_EQ(warned.status, kExitOk);
+    EXPECT_NE(warned.err.find("the watermark picture \"bell\\x07.bmp\""), std::string::npos)
+        << warned.err;
+    EXPECT_FALSE(HasRawControl(warned.err + warned.out));
+}
+
+TEST(HostCommandLine, HelpAndReadmeDescribeNumbersInTheSameWordsAsThePluginReadsThem) {
+    const std::string numbers =
+        "A number may have a fraction, written with the decimal separator of the user's locale; "
+        "the plug-in rounds it to a whole number, halves away from zero.";
+    const std::string help = Unwrapped(HelpText());
+    EXPECT_NE(help.find(numbers), std::string::npos) << help;
+    EXPECT_EQ(help.find("whole number)"), std::string::npos) << help;
+    const std::string readme = Unwrapped(ReadAll(WMP_SOURCE_DIR "/README.md"));
+    ASSERT_FALSE(readme.empty());
+    EXPECT_NE(readme.find(numbers), std::string::npos);
+    EXPECT_EQ(readme.find("whole hundredths"), std::string::npos);
+}
+
+TEST(ContactSheet, ALabelTooWideForItsPanelIsCutToItsNumberOrLeftOut) {
+    const struct {
+        int width, scale;
+        const char* fitting;
+    } cases[] = {
+        {83, 1, "6 bottomcenter"},  {82, 1, "6"},  {5, 1, "6"}, {4, 1, ""},
+        {166, 2, "6 bottomcenter"}, {165, 2, "6"}, {9, 2, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FittingLabel("6 bottomcenter", c.width, c.scale), c.fitting)
+            << c.width << " at " << c.scale;
+    }
+}
+
+TEST(ContactSheet, LabelsStayUnderTheirOwnPanels) {
+    WriteText("narrow.txt", "piw_filepath=" + SamplePicturePath() + "\npiw_size=1500\n");
+    for (const auto& size :
+         {std::make_pair(61, 37), std::make_pair(4, 9), std::make_pair(200, 60)}) {
+        const std::string text = std::to_string(size.first) + "x" + std::to_string(size.second);
+        const HostRun run = RunWmpreview(
+            {"--contact-sheet", "-s", "narrow.txt", "--size", text, "-o", "narrow.png"});
+        ASSERT_EQ(run.status, kExitOk) << run.err;
+        const Image sheet = Decode("narrow.png");
+        const ContactSheetLayout layout = LayOutContactSheet(size.first, size.second);
+        ASSERT_EQ(sheet.width, layout.width);
+        // Each label band: ink only under a panel, and under every panel wide enough for a
+        // number.
+        for (int row = 0; row < 2; ++row) {
+            const int top = layout.PanelY(4 * row) + size.second;
+            const int bottom = row == 0 ? layout.PanelY(4) : layout.height;
+            int outside = 0;
+            int inside[4] = {};
+            for (int y = top; y < bottom; ++y) {
+                for (int x = 0; x < sheet.width; ++x) {
+                    if (sheet.At(x, y) != 0x202020) continue;
+                    int under = -1;
+                    for (int column = 0; column < 4; ++column) {
+                        const int left = layout.PanelX(4 * row + column);
+                        if (x >= left && x < left + size.first) under = column;
+                    }
+                    if (under < 0) {
+                        ++outside;
+                    } else {
+                        ++inside[under];
+                    }
+                }
+            }
+            EXPECT_EQ(outside, 0) << text << " row " << row;
+            for (int column = 0; column < 4; ++column) {
+                // A number is 5 pixels wide: under a narrower panel there is no label.
+                if (size.first >= 5) {
+                    EXPECT_GT(inside[column], 0) << text << " panel " << column;
+                } else {
+                    EXPECT_EQ(inside[column], 0) << text << " panel " << column;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
