@@ -16,6 +16,9 @@ extern "C" {
 #endif
 
 #if defined(_WIN32)
+#if !defined(__cplusplus)
+#include <stddef.h> /* wchar_t is a keyword only in C++ */
+#endif
 typedef wchar_t PVW_WCHAR;
 #define PVW_CALL __stdcall
 #define PVW_EXPORT

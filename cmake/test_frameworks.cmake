@@ -1,0 +1,31 @@
+# The tests need GoogleTest's sources and the stb image headers (and Valgrind for the memcheck
+# run); the product needs none of them. WMP_TESTS=AUTO builds the tests where both frameworks are
+# installed, ON requires them, OFF leaves the tests out. Sets WMP_BUILD_TESTS.
+set(WMP_TESTS AUTO CACHE STRING "Build the tests: AUTO (where GoogleTest and stb are installed), ON or OFF")
+set_property(CACHE WMP_TESTS PROPERTY STRINGS AUTO ON OFF)
+set(WMP_GOOGLETEST_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources (Debian: googletest)")
+set(WMP_STB_DIR /usr/include/stb CACHE PATH "The stb image headers (Debian: libstb-dev)")
+
+set(missing_test_frameworks)
+if(NOT EXISTS ${WMP_GOOGLETEST_DIR}/CMakeLists.txt)
+  list(APPEND missing_test_frameworks "GoogleTest (googletest) in ${WMP_GOOGLETEST_DIR}")
+endif()
+if(NOT EXISTS ${WMP_STB_DIR}/stb_image.h OR NOT EXISTS ${WMP_STB_DIR}/stb_image_write.h)
+  list(APPEND missing_test_frameworks "stb (libstb-dev) in ${WMP_STB_DIR}")
+endif()
+list(JOIN missing_test_frameworks " and " missing_test_frameworks_text)
+
+if(WMP_TESTS STREQUAL "OFF")
+  set(WMP_BUILD_TESTS OFF)
+  message(STATUS "Tests left out (WMP_TESTS=OFF)")
+elseif(missing_test_frameworks)
+  if(WMP_TESTS STREQUAL "ON")
+    message(FATAL_ERROR "WMP_TESTS=ON, but not found: ${missing_test_frameworks_text}")
+  endif()
+  set(WMP_BUILD_TESTS OFF)
+  message(STATUS "Tests left out: not found: ${missing_test_frameworks_text}")
+elseif(WMP_TESTS STREQUAL "ON" OR WMP_TESTS STREQUAL "AUTO")
+  set(WMP_BUILD_TESTS ON)
+else()
+  message(FATAL_ERROR "WMP_TESTS must be AUTO, ON or OFF, not \"${WMP_TESTS}\"")
+endif()

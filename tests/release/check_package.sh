@@ -1,0 +1,96 @@
+#!/bin/sh
+# Makes the release package with cpack and checks what it holds. Windows: the ZIP for integrators
+# holds the stripped DLL (no debug sections, no symbols, a .gnu_debuglink naming the debug file
+# beside it, whose checksum it carries), that debug file, the .def, the header, wmpreview.exe and
+# the integration notes, and the DLL still has its fixed exports, system-only imports and version
+# resource. Linux: the .deb holds the libraries, the header and wmpreview, stripped, depends on
+# the package of every library they need, and runs once unpacked anywhere.
+# Usage: check_package.sh CPACK BUILD-DIR WORK-DIR SOURCE-DIR linux|windows [OBJDUMP]
+set -u
+cpack=$1 build=$2 work=$3 source=$4 platform=$5 objdump=${6:-}
+. "$(dirname "$0")/release_checks.sh"
+rm -rf "$work" && mkdir -p "$work/unpacked" || exit 1
+"$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.txt" 2>&1 ||
+  { cat "$work/cpack.txt"; exit 1; }
+
+expect_same() {  # PACKAGED SOURCE: the packaged file is the source tree's
+  cmp -s "$1" "$2" || fail "$1 differs from $2"
+}
+
+# The CRC-32 that a .gnu_debuglink section ends with is gzip's, stored little-endian like gzip's.
+crc32_hex() { gzip -c <"$1" | tail -c 8 | head -c 4 | od -An -tx1 | tr -d ' \n'; }
+
+# The package that installed a library; with merged /usr, dpkg may know it under the other name.
+owning_package() {
+  [ -n "$1" ] || return 0
+  for candidate in "$1" "${1#/usr}" "/usr$1"; do
+    found=$(dpkg -S "$candidate" 2>/dev/null) &&
+      { printf '%s\n' "$found" | head -n 1 | sed 's/[:,].*//'; return 0; }
+  done
+}
+
+check_stripped_dll() {
+  dll=$1
+  objcopy=$(printf '%s' "$objdump" | sed 's/objdump$/objcopy/')
+  sections=$("$objdump" -h "$dll")
+  printf '%s\n' "$sections" | grep -q ' \.debug_' && fail "$dll still has debug sections"
+  "$objdump" -t "$dll" | grep -q '^\[' && fail "$dll still has a symbol table"
+  "$objcopy" --dump-section .gnu_debuglink="$work/debuglink" "$dll" "$work/dump.dll" 2>/dev/null ||
+    { fail "$dll has no .gnu_debuglink"; return; }
+  name=$(tr '\000' '\n' <"$work/debuglink" | head -n 1)
+  [ "$name" = "watermark_preview.dll.debug" ] || fail ".gnu_debuglink names \"$name\""
+  debug=$(dirname "$dll")/$name
+  [ -f "$debug" ] || { fail "the debug file $name is not beside the DLL"; return; }
+  "$objdump" -h "$debug" | grep -q ' \.debug_info' || fail "$name holds no .debug_info"
+  linked_crc=$(tail -c 4 "$work/debuglink" | od -An -tx1 | tr -d ' \n')
+  [ "$linked_crc" = "$(crc32_hex "$debug")" ] || fail "$name is not the file the DLL was linked to"
+  sh "$source/tests/check_dll_tables.sh" "$objdump" "$dll" || fail "the packaged DLL's tables"
+}
+
+if [ "$platform" = windows ]; then
+  set -- "$work/out"/*.zip
+  [ $# -eq 1 ] && [ -f "$1" ] || { echo "FAIL: cpack made no single ZIP: $*"; exit 1; }
+  (cd "$work/unpacked" && "$(dirname "$cpack")/cmake" -E tar xf "$1") || { echo "FAIL: cannot unpack $1"; exit 1; }
+  root=$work/unpacked/$(basename "$1" .zip)
+  expect_files "$root" bin/watermark_preview.dll bin/watermark_preview.dll.debug bin/wmpreview.exe \
+    lib/watermark_preview.def include/watermark_preview_plugin.h INTEGRATION.md \
+    share/watermark_preview/sample/watermark.bmp
+  expect_same "$root/lib/watermark_preview.def" "$source/plugin/watermark_preview.def"
+  expect_same "$root/include/watermark_preview_plugin.h" "$source/include/watermark_preview_plugin.h"
+  expect_same "$root/INTEGRATION.md" "$source/docs/INTEGRATION.md"
+  [ -f "$root/bin/watermark_preview.dll" ] && check_stripped_dll "$root/bin/watermark_preview.dll"
+  "$objdump" -t "$root/bin/wmpreview.exe" | grep -q '^\[' && fail "wmpreview.exe is not stripped"
+  expect_sample_render wine "$root/bin/wmpreview.exe" "$work/elsewhere"
+else
+  set -- "$work/out"/*.deb
+  [ $# -eq 1 ] && [ -f "$1" ] || { echo "FAIL: cpack made no single .deb: $*"; exit 1; }
+  deb=$1
+  [ "$(dpkg-deb -f "$deb" Package)" = "watermark-preview" ] || fail "package name"
+  dpkg-deb -x "$deb" "$work/unpacked" || { echo "FAIL: cannot unpack $deb"; exit 1; }
+  root=$work/unpacked
+  binaries="usr/bin/wmpreview usr/lib/libwatermark_preview.so usr/lib/libwinlayer.so"
+  expect_files "$root" $binaries usr/include/watermark_preview_plugin.h \
+    usr/share/watermark_preview/sample/watermark.bmp usr/share/doc/watermark_preview/INTEGRATION.md
+  expect_same "$root/usr/include/watermark_preview_plugin.h" \
+    "$source/include/watermark_preview_plugin.h"
+  depends=$(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
+  for binary in $binaries; do
+    [ -f "$root/$binary" ] || continue
+    readelf -S "$root/$binary" | grep -q '\.debug_info' && fail "$binary is not stripped"
+    # Each library the binary needs is either in the package or in a package it depends on.
+    for needed in $(readelf -d "$root/$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+      [ -f "$root/usr/lib/$needed" ] && continue
+      # ldd shows "NAME => PATH (address)", or for the dynamic loader "PATH (address)".
+      path=$(LD_LIBRARY_PATH="$root/usr/lib" ldd "$root/$binary" |
+        sed -n -e "s|^\s*$needed => \(\S*\).*|\1|p" -e "s|^\s*\(/\S*/$needed\) .*|\1|p")
+      owner=$(owning_package "$path")
+      printf '%s\n' "$depends" | grep -qx "$owner" ||
+        fail "$binary needs $needed (package \"$owner\"), which is not in Depends: $depends"
+    done
+  done
+  expect_runpath "$root/usr/bin/wmpreview" '$ORIGIN/../lib' "$build"
+  expect_runpath "$root/usr/lib/libwatermark_preview.so" '$ORIGIN' "$build"
+  expect_sample_render "" "$root/usr/bin/wmpreview" "$work/elsewhere"
+fi
+[ $failures -eq 0 ] && echo "the package holds what it should: $(basename "$1")"
+exit $failures
