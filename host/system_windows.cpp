@@ -33,6 +33,14 @@ class FileHandle {
     HANDLE handle_;
 };
 
+// A path in the device namespace (\\.\pipe\..., \\.\COM1) names no file: opening a pipe there
+// connects to its server.
+bool IsDevicePath(const std::string& path) {
+    return path.size() >= 4 && (path[0] == '\\' || path[0] == '/') &&
+           (path[1] == '\\' || path[1] == '/') && path[2] == '.' &&
+           (path[3] == '\\' || path[3] == '/');
+}
+
 }  // namespace
 
 std::vector<std::string> ProgramArguments(int, char**) {
@@ -52,6 +60,7 @@ std::FILE* OpenFileUtf8(const std::string& path, const char* mode) {
 }
 
 FileHead ReadFileHead(const std::string& path, size_t count) {
+    if (IsDevicePath(path)) return OfKind(FileKind::kNotRegular);
     const std::wstring wide = WidenUtf8(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {

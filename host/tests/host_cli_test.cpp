@@ -129,6 +129,18 @@ TEST(HostCommandLine, APluginNameWithoutAFolderIsAFileInTheCurrentFolder) {
         PaintDirectly({{"piw_filepath", SamplePicturePath()}, {"piw_size", "1000"}}, 300, 424)));
 }
 
+TEST(HostCommandLine, APluginNameWithoutAFolderIsNotSearchedForElsewhere) {
+    // The plug-in's own file name, which lies next to the program but not in the current folder:
+    // neither the library search path nor the program's folder stands in for the current one.
+    const std::string original = PluginLibrary::DefaultPath();
+    const std::string name = original.substr(original.find_last_of("\\/") + 1);
+    std::remove(name.c_str());
+    const HostRun run = RunWmpreview({"-p", name, "piw_size=100", "-o", "never.png"});
+    EXPECT_EQ(run.status, kExitPlugin) << run.err;
+    EXPECT_TRUE(HasTwoWords(LoadReason(run.err, name))) << run.err;
+    EXPECT_FALSE(Exists("never.png"));
+}
+
 TEST(HostCommandLine, ALongOptionsValueMayFollowAnEqualsSign) {
     WriteText("equals.txt", "piw_filepath=" + SamplePicturePath() + "\npiw_size=1200\n");
     const HostRun run = RunWmpreview(

@@ -35,16 +35,17 @@ run --plugin no-such-plugin.dll piw_size=100
 expect_status 3 "missing plug-in"
 expect_in err.txt "cannot load the plug-in" "missing plug-in"
 
+# The host looks at the picture before the plug-in does; opening a named pipe to look would wait
+# for a writer for ever, so a regression ends here by the timeout, not by hanging. Under Wine the
+# pipe is a file of the Linux machine, which Windows' calls refuse to open.
+mkfifo fifo.bmp
+timeout 60 $emulator "$program" piw_filepath=fifo.bmp piw_size=1000 -o fifo.png >out.txt 2>err.txt
+echo $? >status.txt
+expect_status 0 "a named pipe as the picture"
+expect_in err.txt 'wmpreview: warning: the watermark picture "fifo.bmp"' "a named pipe"
+[ -s fifo.png ] || fail "a named pipe as the picture: no preview written"
 if [ -z "$emulator" ]; then
-    # The host looks at the picture before the plug-in does; opening a named pipe to look would
-    # wait for a writer for ever, so a regression ends here by the timeout, not by hanging.
-    mkfifo fifo.bmp
-    timeout 60 "$program" piw_filepath=fifo.bmp piw_size=1000 -o fifo.png >out.txt 2>err.txt
-    echo $? >status.txt
-    expect_status 0 "a named pipe as the picture"
-    expect_in err.txt 'the watermark picture "fifo.bmp" is not a regular file' "a named pipe"
-    [ -s fifo.png ] || fail "a named pipe as the picture: no preview written"
-
+    expect_in err.txt '"fifo.bmp" is not a regular file' "a named pipe"
     run -s /dev/null
     expect_status 1 "-s /dev/null"
     expect_in err.txt "the settings file /dev/null holds no KEY=VALUE pair" "-s /dev/null"
