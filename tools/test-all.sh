@@ -43,9 +43,11 @@ for candidate in "$root/../shared/bmpsuite" /work/shared/bmpsuite; do
 done
 [ -n "$bmpsuite" ] || echo "== no BMP corpus found: the tests that need it will skip"
 
+# WMP_TESTS=ON: a test framework that went missing fails the configure instead of leaving tests out.
 configure_and_build() {
   local dir=$1; shift
-  cmake -S "$root" -B "$root/build/$dir" -DWMP_BMPSUITE_DIR="${bmpsuite:-$root/missing-bmpsuite}" "$@" >/dev/null
+  cmake -S "$root" -B "$root/build/$dir" -DWMP_BMPSUITE_DIR="${bmpsuite:-$root/missing-bmpsuite}" \
+    -DWMP_TESTS=ON "$@" >/dev/null
   cmake --build "$root/build/$dir" -j "$jobs"
 }
 
@@ -74,7 +76,18 @@ format_check() {
     files=$(cd "$root" && find . -path ./build -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
   (cd "$root" && printf '%s\n' $files | xargs clang-format --dry-run --Werror)
 }
+# The README's first command, run from a scratch folder: it builds nothing more here (the native
+# build is done) and must write the sample preview there.
+first_command() {
+  local scratch
+  scratch=$(mktemp -d)
+  (cd "$scratch" && "$root/tools/preview.sh" >/dev/null) && [ -s "$scratch/preview.png" ]
+  local result=$?
+  rm -rf "$scratch"
+  return $result
+}
 run "format check" format_check
+run "the README's first command (tools/preview.sh)" first_command
 run "native tests" ctest --test-dir "$root/build/linux" --output-on-failure -j "$jobs"
 run "sanitizer tests" ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs"
 run "Windows tests under Wine" ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs"
