@@ -55,7 +55,9 @@ fi
 # command has built build/linux/bin/wmpreview: that command must build there.
 readme=$source/README.md
 awk '/^```sh/ { inside = 1; next } /^```/ { if (inside) exit } inside' "$readme" >first-block.txt
-grep -qF -- "-B build/linux " first-block.txt ||
+# The first command is tools/preview.sh, which builds there.
+grep -qxF "tools/preview.sh" first-block.txt &&
+    grep -qF -- '-B "$root/build/linux"' "$source/tools/preview.sh" ||
     fail "the README's first command does not build build/linux: $(cat first-block.txt)"
 # Commands in sh blocks and in inline code. A line that ends in a backslash goes on in the next,
 # which the shell reads as one line without the backslash and the line break.
