@@ -13,8 +13,8 @@ if(WIN32)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     install(FILES $<TARGET_FILE:watermark_preview>.debug DESTINATION bin)
   endif()
-  # The module-definition file: the exports' undecorated names and fixed ordinals, from which
-  # any toolchain makes an import library.
+  # The module-definition file the DLL is linked with: the exports' undecorated names and fixed
+  # ordinals, for integrators' import-library tools.
   install(FILES ${CMAKE_SOURCE_DIR}/plugin/watermark_preview.def DESTINATION lib)
   install(FILES ${CMAKE_SOURCE_DIR}/docs/INTEGRATION.md DESTINATION .)
 else()
