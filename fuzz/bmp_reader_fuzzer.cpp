@@ -1,10 +1,12 @@
-// Feeds arbitrary bytes to DecodeBmp. Beyond the sanitizers' checks, a decoded picture must keep
-// the reader's promises: within the size limit, one pixel per position, monochrome values 0 or 1,
-// and the same pixels from the portable row loop as from the fastest kernel this CPU has.
+// Feeds arbitrary bytes to DecodeBmp, the one pipeline LoadImageW uses. Beyond the sanitizers'
+// checks, a decoded picture must keep the reader's promises: within the size limit, one pixel per
+// position, monochrome values 0 or 1, and the same pixels from the portable row loop as from the
+// fastest kernel this CPU has.
 //
-// The same bytes are also read as LoadImageW reads a file, in pieces from a regular file: whole,
-// they must decode exactly as in memory, and a file that shrinks while it is read must decode
-// exactly as a file that had ended where it was cut.
+// The bytes are read from memory (the source lends them, so no band is copied) and as LoadImageW
+// reads a file, in pieces copied from a regular file: whole, the file must decode exactly as the
+// memory, and a file that shrinks while it is read must decode exactly as a file that had ended
+// where it was cut.
 #include <sys/mman.h>
 #include <unistd.h>
 

@@ -1,6 +1,7 @@
-// DecodeBmp's header stages (file header, info header, colour table) and its two public faces:
-// bytes in memory, and a file read in pieces. Each stage reads only what it has checked is there
-// and refuses with a reason; the pixel stage is in bmp_reader_pixels.cpp.
+// DecodeBmp's header stages (file header, info header, colour table) and its one pipeline from a
+// source of bytes (a file read in pieces, or bytes in memory lent where they lie) to pixels. Each
+// stage reads only what it has checked is there and refuses with a reason; the pixel stage is in
+// bmp_reader_pixels.cpp.
 #include "bmp_reader.h"
 
 #include <algorithm>
@@ -195,10 +196,22 @@ class ClippedSource {
     std::uint64_t BytesFrom(std::uint64_t offset) const {
         return offset < end_ ? end_ - offset : 0;
     }
-    std::size_t Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
+    // The bytes of [offset, offset + count) that the file has, as a window: lent by the source
+    // where it holds them in memory, else read into the buffer `room(bytes)` gives.
+    template <typename Room>
+    ByteView Window(std::uint64_t offset, std::size_t count, Room room) {
         const auto want =
             static_cast<std::size_t>(std::min<std::uint64_t>(count, BytesFrom(offset)));
-        if (want == 0 || failed_) return 0;
+        if (want == 0 || failed_) return ByteView(nullptr, 0, offset);
+        if (const std::uint8_t* lent = source_.Lend(offset, want)) {
+            return ByteView(lent, want, offset);
+        }
+        std::uint8_t* buffer = room(want);
+        return ByteView(buffer, Read(offset, buffer, want), offset);
+    }
+
+  private:
+    std::size_t Read(std::uint64_t offset, std::uint8_t* buffer, std::size_t want) {
         std::size_t got = 0;
         failed_ = !source_.ReadAt(offset, buffer, want, &got);
         got = failed_ ? 0 : std::min(got, want);
@@ -206,20 +219,27 @@ class ClippedSource {
         return got;
     }
 
-  private:
     ByteSource& source_;
     std::uint64_t end_;
     bool failed_ = false;
 };
+
+// A buffer for ClippedSource::Window that grows to what a read needs and keeps its size, so the
+// bands of a picture share one allocation.
+auto GrowInto(std::vector<std::uint8_t>& buffer) {
+    return [&buffer](std::size_t bytes) {
+        if (buffer.size() < bytes) buffer.resize(bytes);
+        return buffer.data();
+    };
+}
 
 // Run-length data is read whole: it is usually far smaller than the picture it codes, and a
 // row's codes have no fixed place in the file to read them from.
 void ReadRle(const Context& c, ClippedSource& source, Surface& s) {
     const std::uint64_t left = std::min<std::uint64_t>(source.BytesFrom(c.dataOffset),
                                                        std::numeric_limits<std::size_t>::max());
-    std::vector<std::uint8_t> data(static_cast<std::size_t>(left));
-    data.resize(source.Read(c.dataOffset, data.data(), data.size()));
-    DecodeRle(c, ByteView(data.data(), data.size(), c.dataOffset), s);
+    std::vector<std::uint8_t> buffer;
+    DecodeRle(c, source.Window(c.dataOffset, static_cast<std::size_t>(left), GrowInto(buffer)), s);
 }
 
 // Uncompressed rows, a band at a time through one buffer. The buffer holds a whole band or, when
@@ -228,16 +248,14 @@ void ReadRle(const Context& c, ClippedSource& source, Surface& s) {
 void ReadRows(const Context& c, ClippedSource& source, Surface& s) {
     const std::uint64_t stride = RowStride(c);
     const std::uint64_t bandRows = std::max<std::uint64_t>(1, kBandBytes / stride);
-    std::vector<std::uint8_t> buffer(
-        static_cast<std::size_t>(std::min(bandRows * stride, source.BytesFrom(c.dataOffset))));
+    std::vector<std::uint8_t> buffer;
     for (std::int32_t first = 0; first < c.height;) {
         const auto end = static_cast<std::int32_t>(
             std::min<std::uint64_t>(c.height, static_cast<std::uint64_t>(first) + bandRows));
         const std::uint64_t offset = c.dataOffset + static_cast<std::uint64_t>(first) * stride;
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(
-            buffer.size(), static_cast<std::uint64_t>(end - first) * stride));
-        const std::size_t got = source.Read(offset, buffer.data(), want);
-        DecodeRows(c, ByteView(buffer.data(), got, offset), first, end, s);
+        const auto want =
+            static_cast<std::size_t>(static_cast<std::uint64_t>(end - first) * stride);
+        DecodeRows(c, source.Window(offset, want, GrowInto(buffer)), first, end, s);
         first = end;
     }
 }
@@ -271,24 +289,24 @@ bool Refuse(Context& context, const char* reason) {
 
 }  // namespace bmp
 
-std::optional<Surface> DecodeBmp(const std::uint8_t* data, std::size_t size, std::string* reason) {
-    bmp::Context context(bmp::ByteView(data, data != nullptr ? size : 0));
-    Surface surface;
-    const bool ok = bmp::ReadHeaders(context) && bmp::StartPixels(context, surface);
-    if (ok && bmp::IsRunLength(context)) {
-        bmp::DecodeRle(context, context.bytes, surface);
-    } else if (ok) {
-        bmp::DecodeRows(context, context.bytes, 0, context.height, surface);
-    }
-    return bmp::Result(context, ok, surface, reason);
+bool MemorySource::ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count,
+                          std::size_t* got) {
+    std::copy_n(data_ + offset, count, buffer);
+    *got = count;
+    return true;
+}
+
+const std::uint8_t* MemorySource::Lend(std::uint64_t offset, std::size_t count) {
+    (void)count;
+    return data_ + offset;
 }
 
 std::optional<Surface> DecodeBmp(ByteSource& source, std::string* reason) {
     bmp::ClippedSource clipped(source);
     // On the stack: the head is small, and a paint's heap should hold nothing of the file.
     std::array<std::uint8_t, bmp::kHeadBytes> head;
-    const std::size_t got = clipped.Read(0, head.data(), head.size());
-    bmp::Context context(bmp::ByteView(head.data(), got));
+    bmp::Context context(
+        clipped.Window(0, head.size(), [&head](std::size_t) { return head.data(); }));
     Surface surface;
     bool ok = !clipped.Failed() && bmp::ReadHeaders(context) && bmp::StartPixels(context, surface);
     if (ok && bmp::IsRunLength(context)) {
@@ -298,6 +316,11 @@ std::optional<Surface> DecodeBmp(ByteSource& source, std::string* reason) {
     }
     if (clipped.Failed()) ok = bmp::Refuse(context, "the file could not be read");
     return bmp::Result(context, ok, surface, reason);
+}
+
+std::optional<Surface> DecodeBmp(const std::uint8_t* data, std::size_t size, std::string* reason) {
+    MemorySource source(data, size);
+    return DecodeBmp(source, reason);
 }
 
 }  // namespace winlayer

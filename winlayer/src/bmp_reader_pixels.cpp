@@ -1,7 +1,7 @@
 // The reader's pixel stage: uncompressed rows of every supported depth, and RLE4/RLE8, from a
-// window of the file's bytes (the whole file for DecodeBmp, one band of rows at a time for a file
-// read in pieces). Uncompressed rows write every pixel; run-length pictures start black
-// (0x00000000), which is what their holes become, as in the Windows loader.
+// window of the file's bytes (one band of rows at a time; run-length data whole). Uncompressed rows
+// write every pixel; run-length pictures start black (0x00000000), which is what their holes
+// become, as in the Windows loader.
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -28,39 +28,10 @@ std::uint32_t Expand(const Channel& channel, std::uint32_t pixel) {
     return up | (up >> channel.bits);
 }
 
-std::uint32_t ReadPixel(const Context& c, const ByteView& b, std::uint64_t rowStart,
-                        std::int32_t x) {
-    switch (c.encoding) {
-        case Encoding::kIndexed: {
-            const std::uint64_t bit = static_cast<std::uint64_t>(x) * c.bitCount;
-            const unsigned byte = b.ByteOr0(rowStart + bit / 8);
-            const unsigned index = (byte >> (8 - c.bitCount - bit % 8)) & ((1u << c.bitCount) - 1);
-            return c.monochrome ? index : Lookup(c, index);
-        }
-        case Encoding::kRgb24: {
-            const std::uint64_t at = rowStart + static_cast<std::uint64_t>(x) * 3;
-            return static_cast<std::uint32_t>(b.ByteOr0(at)) |
-                   static_cast<std::uint32_t>(b.ByteOr0(at + 1)) << 8 |
-                   static_cast<std::uint32_t>(b.ByteOr0(at + 2)) << 16;
-        }
-        case Encoding::kCopy32:
-            return b.U32(rowStart + static_cast<std::uint64_t>(x) * 4);
-        case Encoding::kBitfields: {
-            const std::uint64_t at = rowStart + static_cast<std::uint64_t>(x) * (c.bitCount / 8);
-            const std::uint32_t pixel = c.bitCount == 16 ? b.U16(at) : b.U32(at);
-            return Expand(c.channels[0], pixel) << 16 | Expand(c.channels[1], pixel) << 8 |
-                   Expand(c.channels[2], pixel);
-        }
-        case Encoding::kRle8:
-        case Encoding::kRle4:
-            break;
-    }
-    return 0;
-}
-
-// One row that lies wholly inside the file, read straight from its bytes: the common case, kept
-// to plain loops the compiler can make fast.
-void DecodeWholeRow(const Context& c, const std::uint8_t* in, std::uint32_t* __restrict out) {
+// One row's pixels from its bytes, all of them present (a row the file cuts short is padded with
+// zeros first): every uncompressed encoding but 24 bpp is decoded here and nowhere else, in plain
+// loops the compiler can make fast.
+void DecodeRow(const Context& c, const std::uint8_t* in, std::uint32_t* __restrict out) {
     const std::int32_t width = c.width;
     const std::vector<std::uint32_t>& colours = c.indexColours;
     switch (c.encoding) {
@@ -95,23 +66,23 @@ void DecodeWholeRow(const Context& c, const std::uint8_t* in, std::uint32_t* __r
             }
             return;
         }
-        case Encoding::kRgb24:  // in bands, by DecodeWholeRows
+        case Encoding::kRgb24:  // in bands, by DecodeRowsInPlace
         case Encoding::kRle8:
         case Encoding::kRle4:  // never row by row
             return;
     }
 }
 
-// A band of rows that lie wholly inside the file: row r's bytes at in + r * stride, its pixels at
+// Rows whose bytes are all present: row r's bytes at in + r * stride, its pixels at
 // out + r * step. 24 bpp bands go to their kernel in one call: a call per row would cost a good
 // part of decoding a narrow picture.
-void DecodeWholeRows(const Context& c, const std::uint8_t* in, std::uint64_t stride,
-                     std::uint32_t* out, std::ptrdiff_t step, std::int32_t rows) {
+void DecodeRowsInPlace(const Context& c, const std::uint8_t* in, std::uint64_t stride,
+                       std::uint32_t* out, std::ptrdiff_t step, std::int32_t rows) {
     if (c.encoding == Encoding::kRgb24) {
         c.expandRgb24(in, stride, out, step, c.width, rows);
         return;
     }
-    for (std::int32_t r = 0; r < rows; ++r) DecodeWholeRow(c, in + r * stride, out + r * step);
+    for (std::int32_t r = 0; r < rows; ++r) DecodeRow(c, in + r * stride, out + r * step);
 }
 
 // Run-length data: a cursor walks the bitmap from the bottom-left corner; anything it skips or
@@ -177,12 +148,18 @@ void DecodeRows(const Context& c, const ByteView& window, std::int32_t first, st
         first + static_cast<std::int32_t>(std::min<std::uint64_t>(wholeRows, end - first));
     if (whole > first) {
         const std::ptrdiff_t step = whole - first > 1 ? outRow(first + 1) - outRow(first) : 0;
-        DecodeWholeRows(c, window.At(rowStart(first)), stride, outRow(first), step, whole - first);
+        DecodeRowsInPlace(c, window.At(rowStart(first)), stride, outRow(first), step,
+                          whole - first);
     }
-    // Past the end of the file every byte reads as 0: index 0's colour, not black.
+    if (whole == end) return;
+    // The rows the file ends in or before: what the file has of each, then zeros (past the end of
+    // the file every byte reads as 0, which is index 0's colour, not black), decoded as any row.
+    std::vector<std::uint8_t> padded(static_cast<std::size_t>(stride));
     for (std::int32_t row = whole; row < end; ++row) {
-        std::uint32_t* out = outRow(row);
-        for (std::int32_t x = 0; x < c.width; ++x) out[x] = ReadPixel(c, window, rowStart(row), x);
+        const auto held = static_cast<std::size_t>(std::min(window.BytesFrom(rowStart(row)), used));
+        if (held > 0) std::copy_n(window.At(rowStart(row)), held, padded.begin());
+        std::fill(padded.begin() + static_cast<std::ptrdiff_t>(held), padded.end(), 0);
+        DecodeRowsInPlace(c, padded.data(), stride, outRow(row), 0, 1);
     }
 }
 
