@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "fault_seam.h"
 #include "gdi_objects.h"
 #include "handle_table.h"
 #include "pixel_pool.h"
@@ -27,6 +28,7 @@ bool ReasonableSize(std::int64_t width, std::int64_t height) {
 HGDIOBJ MakeBitmap(HandleTable& table, std::int32_t width, std::int32_t height, int bitsPerPixel,
                    bool dibSection, bool bottomUp) {
     try {
+        FailAllocationIfAsked();
         auto bitmap = std::make_unique<BitmapData>();
         bitmap->dibSection = dibSection;
         bitmap->surface.width = width;
@@ -45,6 +47,7 @@ HGDIOBJ MakeBitmap(HandleTable& table, std::int32_t width, std::int32_t height, 
 HBITMAP AdoptBitmap(Surface pixels) {
     TableGuard table;
     try {
+        FailAllocationIfAsked();
         auto bitmap = std::make_unique<BitmapData>();
         bitmap->surface = std::move(pixels);
         return static_cast<HBITMAP>(table->Create(OBJ_BITMAP, std::move(bitmap)));

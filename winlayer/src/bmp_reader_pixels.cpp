@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bmp_reader_internal.h"
+#include "fault_seam.h"
 
 namespace winlayer {
 namespace bmp {
@@ -213,6 +214,7 @@ bool StartPixels(Context& c, Surface& s) {
     s.bottomUp = false;
     // Uncompressed rows write every pixel, so only run-length pictures, whose skipped pixels
     // stay black, are cleared first.
+    FailAllocationIfAsked();
     s.pixels.resize(static_cast<std::size_t>(pixels));
     if (IsRunLength(c)) std::fill(s.pixels.begin(), s.pixels.end(), 0u);
     c.expandRgb24 = ChooseRgb24Rows();

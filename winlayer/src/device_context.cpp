@@ -3,13 +3,12 @@
 #include <memory>
 
 #include "draw_target.h"
+#include "fault_seam.h"
 #include "raster.h"
 
 namespace winlayer {
 
 namespace {
-
-constexpr COLORREF kInvalidColor = 0xFFFFFFFF;
 
 // Device capabilities that describe the screen: a memory device context reports the screen's,
 // whatever bitmap it holds.
@@ -52,7 +51,7 @@ HGDIOBJ SelectBitmap(HandleTable& table, DcData& dc, HGDIOBJ bitmap) {
 COLORREF SwapDcColor(HDC handle, COLORREF DcData::*member, COLORREF color) {
     TableGuard table;
     DcData* data = table->Get<DcData>(handle, OBJ_MEMDC);
-    if (data == nullptr) return kInvalidColor;
+    if (data == nullptr) return CLR_INVALID;
     const COLORREF previous = data->*member;
     data->*member = color;
     return previous;
@@ -83,6 +82,7 @@ WINLAYER_API HDC WINAPI CreateCompatibleDC(HDC dc) {
     if (dc != nullptr && table->Get<DcData>(dc, OBJ_MEMDC) == nullptr) return nullptr;
     std::unique_ptr<DcData> data;
     try {
+        FailAllocationIfAsked();
         data = std::make_unique<DcData>();
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -195,11 +195,11 @@ WINLAYER_API COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
 WINLAYER_API COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
     TableGuard table;
     DrawTarget target;
-    if (!ResolveTarget(*table, dc, &target)) return kInvalidColor;
+    if (!ResolveTarget(*table, dc, &target)) return CLR_INVALID;
     // A pixel outside the bitmap or outside the clip cannot be read.
     if (x < target.clip.left || x >= target.clip.right || y < target.clip.top ||
         y >= target.clip.bottom) {
-        return kInvalidColor;
+        return CLR_INVALID;
     }
     const Surface& surface = target.bitmap->surface;
     return ColorFromPixel(surface, surface.Row(y)[x]);

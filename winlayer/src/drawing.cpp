@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "draw_target.h"
+#include "fault_seam.h"
 #include "raster.h"
 #include "stretch.h"
 #include "stretch_cache.h"
@@ -18,6 +19,7 @@ namespace {
 template <typename Data>
 HGDIOBJ CreateObject(DWORD type, Data data) {
     try {
+        FailAllocationIfAsked();
         auto object = std::make_unique<Data>(std::move(data));
         return TableGuard()->Create(type, std::move(object));
     } catch (const std::bad_alloc&) {
@@ -132,15 +134,23 @@ WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height
     Surface& destination = to.bitmap->surface;
     const DepthConversion conversion = ConversionBetween(to, from);
     to.bitmap->MarkDrawn();
-    if (to.bitmap == from.bitmap) {
-        // The raster code reads and writes separate surfaces: stretching a bitmap onto itself
-        // reads from a snapshot.
-        const Surface snapshot = from.bitmap->surface;
-        return StretchCopy(destination, to.clip, x, y, width, height, snapshot, xSrc, ySrc,
-                           widthSrc, heightSrc, conversion);
+    // The raster code's plans and snapshots take memory; running out of it fails the call, as
+    // on Windows, rather than throwing through a C interface.
+    try {
+        if (to.bitmap == from.bitmap) {
+            // The raster code reads and writes separate surfaces: stretching a bitmap onto itself
+            // reads from a snapshot.
+            FailAllocationIfAsked();
+            const Surface snapshot = from.bitmap->surface;
+            return StretchCopy(destination, to.clip, x, y, width, height, snapshot, xSrc, ySrc,
+                               widthSrc, heightSrc, conversion);
+        }
+        // A section's bits can change behind the layer's back, so its pixels carry no stamp.
+        const PixelStamp stamp =
+            from.bitmap->dibSection ? kUnstampedPixels : from.bitmap->pixelStamp;
+        return CachedStretchCopy(destination, to.clip, x, y, width, height, from.bitmap->surface,
+                                 stamp, xSrc, ySrc, widthSrc, heightSrc, conversion);
+    } catch (const std::bad_alloc&) {
+        return FALSE;
     }
-    // A section's bits can change behind the layer's back, so its pixels carry no stamp.
-    const PixelStamp stamp = from.bitmap->dibSection ? kUnstampedPixels : from.bitmap->pixelStamp;
-    return CachedStretchCopy(destination, to.clip, x, y, width, height, from.bitmap->surface, stamp,
-                             xSrc, ySrc, widthSrc, heightSrc, conversion);
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "draw_target.h"
+#include "fault_seam.h"
 
 namespace winlayer {
 
@@ -36,6 +37,7 @@ using namespace winlayer;
 WINLAYER_API HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom) {
     std::unique_ptr<RegionData> region;
     try {
+        FailAllocationIfAsked();
         region = std::make_unique<RegionData>();
     } catch (const std::bad_alloc&) {
         return nullptr;

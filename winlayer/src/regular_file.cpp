@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "bmp_reader_internal.h"
+#include "fault_seam.h"
 
 namespace winlayer {
 namespace {
@@ -59,6 +60,7 @@ RegularFile::~RegularFile() { ::close(fd_); }
 bool RegularFile::ReadAt(std::uint64_t offset, std::uint8_t* buffer, std::size_t count,
                          std::size_t* filled) {
     *filled = 0;
+    if (FailReadIfAsked()) return false;
     while (*filled < count) {
         const ssize_t got =
             ::pread(fd_, buffer + *filled, count - *filled, static_cast<off_t>(offset + *filled));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "fault_seam.h"
 #include "stretch.h"
 
 namespace winlayer {
@@ -56,6 +57,7 @@ bool Keepable(const Surface& dst, const Surface& src, const MappingKey& key) {
 
 bool Build(Cache& cache, const Surface& dst, const Surface& src, const MappingKey& key) {
     try {
+        FailAllocationIfAsked();
         cache.scaled = Surface();
         cache.scaled.width = key.wd;
         cache.scaled.height = key.hd;

@@ -22,6 +22,14 @@ WINLAYER_API void WlThrowOnNextLocaleQuery(void);
 // it has opened the file: a fault in a system function while the plug-in calls it.
 WINLAYER_API void WlFaultInNextImageLoad(void);
 
+// The next `count` allocations of an object's or a picture's memory inside the layer fail as a
+// full memory does (std::bad_alloc, which the layer turns into the call's failure value); 0
+// cancels. Allocations of the C++ run-time's own are not counted.
+WINLAYER_API void WlFailNextAllocations(int count);
+
+// The next `count` reads of a file by LoadImageW fail as a failing disk does; 0 cancels.
+WINLAYER_API void WlFailNextFileReads(int count);
+
 // The resolution memory device contexts report for LOGPIXELSX and LOGPIXELSY (96 by default).
 WINLAYER_API void WlSetDeviceResolution(int dotsPerInch);
 

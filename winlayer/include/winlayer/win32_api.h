@@ -116,6 +116,8 @@ struct BITMAPINFO {
 #define GetRValue(c) ((BYTE)(c))
 #define GetGValue(c) ((BYTE)(((WORD)(c)) >> 8))
 #define GetBValue(c) ((BYTE)((c) >> 16))
+// What the colour calls return when they fail.
+#define CLR_INVALID 0xFFFFFFFFu
 
 // Raster operation, object types, device capabilities, pens, regions.
 #define SRCCOPY 0x00CC0020u

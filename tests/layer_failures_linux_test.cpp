@@ -1,0 +1,190 @@
+// The layer's handlers for a full memory and a failing disk, reached through its failure seam
+// (WlFailNextAllocations, WlFailNextFileReads): each call returns its failure value, leaves no
+// object behind, and the same call succeeds once the seam is spent. The sanitizer run's leak check
+// sees any memory these paths would leave behind.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/canvas.h"
+#include "platform/win32.h"
+#include "support/bmp_fixtures.h"
+#include "support/object_counts_linux.h"
+#include "winlayer/testing.h"
+
+namespace {
+
+// The seams, disarmed however a test ends.
+class SeamGuard {
+  public:
+    SeamGuard() = default;
+    SeamGuard(const SeamGuard&) = delete;
+    SeamGuard& operator=(const SeamGuard&) = delete;
+    ~SeamGuard() {
+        WlFailNextAllocations(0);
+        WlFailNextFileReads(0);
+    }
+};
+
+class LayerFailures : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.ok());
+        picture_ = dir_.path() / "picture.bmp";
+        ASSERT_TRUE(fixtures::WriteBmp24(
+            picture_, 7, 5, [](int x, int y) { return fixtures::FramedGradient(7, 5, x, y); }));
+        path_ = fixtures::ToWide(picture_);
+    }
+    HANDLE Load() const {
+        return LoadImageW(nullptr, path_.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    }
+
+    fixtures::TempDirectory dir_;
+    std::filesystem::path picture_;
+    WString path_;
+    SeamGuard seams_;
+};
+
+// A call that makes an object, or null, with the next `failures` allocations failing from just
+// before the call; the object, if any, is deleted by the test.
+struct Making {
+    const char* name;
+    std::function<HGDIOBJ(int failures)> make;
+};
+
+std::vector<std::uint32_t> Pixels(const Canvas& canvas) {
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) out.push_back(canvas.Pixel(x, y));
+    }
+    return out;
+}
+
+void DeleteMade(HGDIOBJ made) {
+    if (GetObjectType(made) == OBJ_MEMDC) {
+        DeleteDC(static_cast<HDC>(made));
+    } else {
+        DeleteObject(made);
+    }
+}
+
+TEST_F(LayerFailures, EveryCallThatAllocatesReturnsNullWhenMemoryRunsOut) {
+    const std::vector<Making> calls = {
+        {"CreateCompatibleDC",
+         [](int failures) {
+             WlFailNextAllocations(failures);
+             return static_cast<HGDIOBJ>(CreateCompatibleDC(nullptr));
+         }},
+        {"CreatePen",
+         [](int failures) {
+             WlFailNextAllocations(failures);
+             return static_cast<HGDIOBJ>(CreatePen(PS_SOLID, 1, RGB(1, 2, 3)));
+         }},
+        {"CreateSolidBrush",
+         [](int failures) {
+             WlFailNextAllocations(failures);
+             return static_cast<HGDIOBJ>(CreateSolidBrush(RGB(1, 2, 3)));
+         }},
+        {"CreateRectRgn",
+         [](int failures) {
+             WlFailNextAllocations(failures);
+             return static_cast<HGDIOBJ>(CreateRectRgn(0, 0, 2, 2));
+         }},
+        {"CreateCompatibleBitmap",
+         [](int failures) {
+             const HDC dc = CreateCompatibleDC(nullptr);
+             WlFailNextAllocations(failures);
+             const HBITMAP made = CreateCompatibleBitmap(dc, 3, 3);
+             DeleteDC(dc);
+             return static_cast<HGDIOBJ>(made);
+         }},
+        {"CreateDIBSection",
+         [](int failures) {
+             BITMAPINFO info = {};
+             info.bmiHeader.biSize = sizeof(info.bmiHeader);
+             info.bmiHeader.biWidth = 3;
+             info.bmiHeader.biHeight = -3;
+             info.bmiHeader.biPlanes = 1;
+             info.bmiHeader.biBitCount = 32;
+             info.bmiHeader.biCompression = BI_RGB;
+             void* bits = &info;
+             WlFailNextAllocations(failures);
+             const HBITMAP made =
+                 CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+             EXPECT_EQ(made == nullptr, bits == nullptr) << "the bits exist only with the bitmap";
+             return static_cast<HGDIOBJ>(made);
+         }},
+        // The picture's pixels are the reader's allocation: the load fails before any bitmap.
+        {"LoadImageW",
+         [this](int failures) {
+             WlFailNextAllocations(failures);
+             return static_cast<HGDIOBJ>(Load());
+         }},
+    };
+    for (const Making& call : calls) {
+        const object_counts::Counts counts;
+        EXPECT_EQ(call.make(1), nullptr) << call.name;
+        WlFailNextAllocations(0);
+        counts.ExpectNothingAlive();
+        const HGDIOBJ made = call.make(0);
+        EXPECT_NE(made, nullptr) << call.name << " works again once memory is back";
+        DeleteMade(made);
+        counts.ExpectNothingAlive();
+    }
+}
+
+TEST_F(LayerFailures, LoadImageFailsWhenTheFileCannotBeRead) {
+    const object_counts::Counts counts;
+    WlFailNextFileReads(1);
+    EXPECT_EQ(Load(), nullptr);
+    counts.ExpectNothingAlive();
+    WlFailNextFileReads(0);
+    const HANDLE loaded = Load();
+    ASSERT_NE(loaded, nullptr) << "the same file loads once reads work";
+    DeleteObject(loaded);
+    counts.ExpectNothingAlive();
+}
+
+// A source that is not a DIB section, stretched twice the same way: the second call makes a
+// scaled copy to keep, and when memory for it runs out the call draws directly, with the pixels
+// the first call drew.
+TEST_F(LayerFailures, StretchBltDrawsTheSamePixelsWhenItsScaledCopyCannotBeMade) {
+    const object_counts::Counts counts;
+    {
+        const HDC source = CreateCompatibleDC(nullptr);
+        const HANDLE picture = Load();
+        ASSERT_NE(picture, nullptr);
+        const HGDIOBJ old = SelectObject(source, picture);
+        const auto reference = Canvas::Create(16, 12);
+        const auto canvas = Canvas::Create(16, 12);
+        ASSERT_TRUE(reference && canvas);
+        const auto stretch = [source](const Canvas& to) {
+            return StretchBlt(to.dc(), 1, 2, 13, 9, source, 0, 0, 7, 5, SRCCOPY);
+        };
+        // The first call of a mapping draws directly; the second keeps its scaled copy.
+        ASSERT_EQ(stretch(*reference), TRUE);
+        WlFailNextAllocations(1);
+        EXPECT_EQ(stretch(*canvas), TRUE);
+        const HPEN pen = CreatePen(PS_SOLID, 1, 0);
+        EXPECT_NE(pen, nullptr) << "the failure was taken by the scaled copy, not left for later";
+        DeleteObject(pen);
+        EXPECT_EQ(Pixels(*canvas), Pixels(*reference));
+        // Stretching a bitmap onto itself reads from a copy; without memory for it the call fails
+        // and leaves the pixels alone.
+        const std::vector<std::uint32_t> before = Pixels(*canvas);
+        WlFailNextAllocations(1);
+        EXPECT_EQ(StretchBlt(canvas->dc(), 0, 0, 8, 6, canvas->dc(), 0, 0, 16, 12, SRCCOPY), FALSE);
+        WlFailNextAllocations(0);
+        EXPECT_EQ(Pixels(*canvas), before);
+        SelectObject(source, old);
+        DeleteObject(picture);
+        DeleteDC(source);
+    }
+    counts.ExpectNothingAlive();
+}
+
+}  // namespace
