@@ -9,6 +9,7 @@
 
 #include "anchor_preview.h"
 #include "settings/numbers.h"
+#include "support/environment_guard_linux.h"
 #include "support/locale_control.h"
 #include "winlayer/testing.h"
 
@@ -36,6 +37,7 @@ TEST(LocaleQuery, UnknownLocaleIsAFailureAndGivesPoint) {
     std::string reason;
     if (!SetUserSeparator(WCHAR(','), &reason)) GTEST_SKIP() << reason;
     ASSERT_EQ(ParseScaledNumber(WIDE("3,7"), 0), 4);
+    const EnvironmentGuard environment{"LC_ALL"};
     setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
     EXPECT_EQ(GetLocaleInfoW(GetUserDefaultLCID(), LOCALE_SDECIMAL, nullptr, 0), 0);
     EXPECT_EQ(GetDecimalSeparator(), WCHAR('.'));
@@ -46,10 +48,7 @@ TEST(LocaleQuery, PrecedenceIsLcAllThenLcNumericThenLang) {
     const UserSeparatorRestorer restorer;
     std::string reason;
     if (!SetUserSeparator(WCHAR('.'), &reason)) GTEST_SKIP() << reason;
-    const char* numeric = getenv("LC_NUMERIC");
-    const char* lang = getenv("LANG");
-    const std::string savedNumeric = numeric != nullptr ? numeric : "";
-    const std::string savedLang = lang != nullptr ? lang : "";
+    const EnvironmentGuard environment{"LC_ALL", "LC_NUMERIC", "LANG"};
     unsetenv("LC_ALL");
     setenv("LC_NUMERIC", "C", 1);
     setenv("LANG", "de_DE.UTF-8", 1);
@@ -58,12 +57,6 @@ TEST(LocaleQuery, PrecedenceIsLcAllThenLcNumericThenLang) {
     EXPECT_EQ(GetDecimalSeparator(), WCHAR(',')) << "LANG alone";
     setenv("LC_ALL", "C", 1);
     EXPECT_EQ(GetDecimalSeparator(), WCHAR('.')) << "LC_ALL before LANG";
-    if (numeric != nullptr) setenv("LC_NUMERIC", savedNumeric.c_str(), 1);
-    if (lang != nullptr) {
-        setenv("LANG", savedLang.c_str(), 1);
-    } else {
-        unsetenv("LANG");
-    }
 }
 
 // The layer keeps the user's locale between queries: threads that ask at once all get its
