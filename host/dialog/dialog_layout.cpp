@@ -1,0 +1,78 @@
+#include "host/dialog/dialog_layout.h"
+
+#include <commctrl.h>
+
+#include "host/dialog/settings_dialog.h"
+
+namespace {
+
+constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_CENTERIMAGE;
+constexpr DWORD kList = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+constexpr DWORD kEdit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD kCheck = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX;
+constexpr DWORD kButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
+constexpr DWORD kEdge = WS_EX_CLIENTEDGE;
+
+// Label column, control column, and the row pitch.
+constexpr int kLabelX = 12;
+constexpr int kLabelWidth = 112;
+constexpr int kFieldX = 128;
+constexpr int kFieldWidth = 170;
+constexpr int kRow = 30;
+constexpr int kHeight = 23;
+constexpr int Row(int n) { return 12 + n * kRow; }
+
+const ControlSpec kControls[] = {
+    {kFirstLabel + 0, L"STATIC", L"&Paper size:", kLabel, 0, kLabelX, Row(0), kLabelWidth, kHeight},
+    {kPaperList, L"COMBOBOX", L"", kList, 0, kFieldX, Row(0), kFieldWidth, 220},
+    {kFirstLabel + 1, L"STATIC", L"&Width (mm):", kLabel, 0, kLabelX, Row(1), kLabelWidth, kHeight},
+    {kPaperWidth, L"EDIT", L"", kEdit, kEdge, kFieldX, Row(1), 80, kHeight},
+    {kFirstLabel + 2, L"STATIC", L"&Height (mm):", kLabel, 0, kLabelX, Row(2), kLabelWidth,
+     kHeight},
+    {kPaperHeight, L"EDIT", L"", kEdit, kEdge, kFieldX, Row(2), 80, kHeight},
+    {kFirstLabel + 3, L"STATIC", L"Orientation:", kLabel, 0, kLabelX, Row(3), kLabelWidth, kHeight},
+    {kPortrait, L"BUTTON", L"P&ortrait",
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, kFieldX, Row(3), 80,
+     kHeight},
+    {kLandscape, L"BUTTON", L"&Landscape", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 0,
+     kFieldX + 84, Row(3), 90, kHeight},
+    {kFirstLabel + 4, L"STATIC", L"Pa&ges per sheet:", kLabel, 0, kLabelX, Row(4), kLabelWidth,
+     kHeight},
+    {kPagesList, L"COMBOBOX", L"", kList, 0, kFieldX, Row(4), 80, 160},
+    {kPerLogicalPage, L"BUTTON", L"Watermark on &each logical page", kCheck, 0, kLabelX, Row(5),
+     kFieldX + kFieldWidth - kLabelX, kHeight},
+    {kFirstLabel + 5, L"STATIC", L"P&icture file:", kLabel, 0, kLabelX, Row(6), kLabelWidth,
+     kHeight},
+    {kPicturePath, L"EDIT", L"", kEdit, kEdge, kFieldX, Row(6), kFieldWidth, kHeight},
+    {kBrowse, L"BUTTON", L"&Browse...", kButton, 0, kFieldX + kFieldWidth - 84, Row(7), 84,
+     kHeight},
+    {kFirstLabel + 6, L"STATIC", L"&Size (%):", kLabel, 0, kLabelX, Row(8), kLabelWidth, kHeight},
+    {kSizeTrackbar, TRACKBAR_CLASSW, L"",
+     WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS, 0, kFieldX - 6, Row(8), 118,
+     kHeight},
+    {kSizeEdit, L"EDIT", L"", kEdit, kEdge, kFieldX + 114, Row(8), kFieldWidth - 114, kHeight},
+    {kTiled, L"BUTTON", L"&Tile the picture over the sheet", kCheck, 0, kLabelX, Row(9),
+     kFieldX + kFieldWidth - kLabelX, kHeight},
+    {kFirstLabel + 7, L"STATIC", L"&Anchor:", kLabel, 0, kLabelX, Row(10), kLabelWidth, kHeight},
+    {kAnchorList, L"COMBOBOX", L"", kList, 0, kFieldX, Row(10), kFieldWidth, 220},
+    {kFirstLabel + 8, L"STATIC", L"Offset &right (in):", kLabel, 0, kLabelX, Row(11), kLabelWidth,
+     kHeight},
+    {kOffsetX, L"EDIT", L"", kEdit, kEdge, kFieldX, Row(11), 80, kHeight},
+    {kFirstLabel + 9, L"STATIC", L"Offset &down (in):", kLabel, 0, kLabelX, Row(12), kLabelWidth,
+     kHeight},
+    {kOffsetY, L"EDIT", L"", kEdit, kEdge, kFieldX, Row(12), 80, kHeight},
+    {kSave, L"BUTTON", L"Sa&ve...", kButton, 0, kFieldX, Row(13) + 8, 80, kHeight + 2},
+    {kClose, L"BUTTON", L"Close", kButton, 0, kFieldX + kFieldWidth - 84, Row(13) + 8, 84,
+     kHeight + 2},
+    {kPictureNote, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, kLabelX,
+     Row(14) + 14, kFieldX + kFieldWidth - kLabelX, 40},
+    {kStatus, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, kEdge,
+     kLabelX, kDialogClientHeight - 12 - 22, kDialogClientWidth - 2 * kLabelX, 22},
+};
+
+}  // namespace
+
+const ControlSpec* DialogControls(int* count) {
+    *count = static_cast<int>(sizeof(kControls) / sizeof(kControls[0]));
+    return kControls;
+}

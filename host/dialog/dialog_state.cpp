@@ -1,0 +1,177 @@
+#include "host/dialog/dialog_state.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "host/printable.h"
+#include "host/system.h"
+
+namespace {
+
+// The value of the first pair with `key`, or null: the plug-in keeps the first.
+const std::string* FirstValue(const SettingPairs& pairs, const char* key) {
+    for (const SettingPair& pair : pairs) {
+        if (pair.key == key) return &pair.value;
+    }
+    return nullptr;
+}
+
+bool ParseNumber(const std::string& text, int* value) {
+    if (text.empty()) return false;
+    std::string copy = text;
+    for (char& c : copy) {
+        if (c == ',') c = '.';
+    }
+    char* end = nullptr;
+    errno = 0;
+    const double number = std::strtod(copy.c_str(), &end);
+    if (end == copy.c_str() || *end != '\0' || errno != 0) return false;
+    const double rounded = std::round(number);  // halves away from zero, as the plug-in does
+    if (!(rounded >= INT_MIN && rounded <= INT_MAX)) return false;
+    *value = static_cast<int>(rounded);
+    return true;
+}
+
+void ReadNumber(const SettingPairs& pairs, const char* key, int* value) {
+    const std::string* text = FirstValue(pairs, key);
+    if (text != nullptr) ParseNumber(*text, value);
+}
+
+bool IsOn(const SettingPairs& pairs, const char* key) {
+    const std::string* value = FirstValue(pairs, key);
+    return value != nullptr && *value == "on";
+}
+
+std::string LayoutValue(int pagesPerSheet) {
+    return std::to_string(pagesPerSheet) + "pagespersheet";
+}
+
+std::string OnOff(bool on) { return on ? "on" : "off"; }
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+DialogState StateFromPairs(const SettingPairs& pairs) {
+    DialogState state;
+    int width = state.paperWidth;
+    int height = state.paperHeight;
+    ReadNumber(pairs, "documentsize_x", &width);
+    ReadNumber(pairs, "documentsize_y", &height);
+    if (width > 0 && height > 0) {
+        state.paperWidth = width;
+        state.paperHeight = height;
+    }
+    const std::string* orientation = FirstValue(pairs, "orientation");
+    state.landscape = orientation != nullptr && *orientation == "landscape";
+    const std::string* layout = FirstValue(pairs, "layout");
+    for (int pages : kPagesPerSheet) {
+        if (layout != nullptr && *layout == LayoutValue(pages)) state.pagesPerSheet = pages;
+    }
+    state.perLogicalPage = IsOn(pairs, "piw_perlogicalpage");
+    const std::string* picture = FirstValue(pairs, "piw_filepath");
+    if (picture != nullptr) state.picturePath = *picture;
+    // An absent size draws nothing in the plug-in; the dialog shows that as 0.
+    state.size = FirstValue(pairs, "piw_size") == nullptr ? 0 : state.size;
+    ReadNumber(pairs, "piw_size", &state.size);
+    state.tiled = IsOn(pairs, "piw_repeat");
+    const std::string* position = FirstValue(pairs, "piw_position");
+    state.anchor = position == nullptr ? state.anchor : kCustomAnchor;
+    for (int i = 0; i < kAnchorCount && position != nullptr; ++i) {
+        if (*position == kAnchors[i].value) state.anchor = i;
+    }
+    ReadNumber(pairs, "piw_positionx_inch", &state.offsetX);
+    ReadNumber(pairs, "piw_positiony_inch", &state.offsetY);
+    return state;
+}
+
+SettingPairs PairsFromState(const DialogState& state) {
+    return {
+        {"documentsize_x", std::to_string(state.paperWidth)},
+        {"documentsize_y", std::to_string(state.paperHeight)},
+        {"orientation", state.landscape ? "landscape" : "portrait"},
+        {"layout", LayoutValue(state.pagesPerSheet)},
+        {"piw_perlogicalpage", OnOff(state.perLogicalPage)},
+        {"piw_filepath", state.picturePath},
+        {"piw_size", std::to_string(state.size)},
+        {"piw_repeat", OnOff(state.tiled)},
+        {"piw_position", state.anchor == kCustomAnchor ? "custom" : kAnchors[state.anchor].value},
+        {"piw_positionx_inch", std::to_string(state.offsetX)},
+        {"piw_positiony_inch", std::to_string(state.offsetY)},
+    };
+}
+
+int PaperIndexOf(int width, int height) {
+    for (int i = 0; i < kPaperSizeCount; ++i) {
+        if (kPaperSizes[i].width == width && kPaperSizes[i].height == height) return i;
+    }
+    return kPaperSizeCount;
+}
+
+std::wstring HundredthsText(int hundredths) {
+    const long long magnitude = std::llabs(static_cast<long long>(hundredths));
+    std::wstring text = (hundredths < 0 ? L"-" : L"") + std::to_wstring(magnitude / 100);
+    const int fraction = static_cast<int>(magnitude % 100);
+    if (fraction != 0) {
+        text += L'.';
+        text += static_cast<wchar_t>(L'0' + fraction / 10);
+        if (fraction % 10 != 0) text += static_cast<wchar_t>(L'0' + fraction % 10);
+    }
+    return text;
+}
+
+bool ParseHundredths(const std::wstring& text, int* hundredths) {
+    std::string narrow;
+    for (wchar_t c : text) {
+        if (c > 0x7F) return false;
+        narrow += static_cast<char>(c);
+    }
+    for (char& c : narrow) {
+        if (c == ',') c = '.';
+    }
+    if (narrow.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double number = std::strtod(narrow.c_str(), &end);
+    if (end == narrow.c_str() || *end != '\0' || errno != 0) return false;
+    const double scaled = std::round(number * 100.0);
+    if (!(scaled >= INT_MIN && scaled <= INT_MAX)) return false;
+    *hundredths = static_cast<int>(scaled);
+    return true;
+}
+
+bool ParseWhole(const std::wstring& text, int* value) {
+    std::string narrow;
+    for (wchar_t c : text) {
+        if (c > 0x7F) return false;
+        narrow += static_cast<char>(c);
+    }
+    int parsed = 0;
+    if (!ParseNumber(narrow, &parsed) || narrow.find_first_of(".,") != std::string::npos) {
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+bool WriteSettingsFile(const std::string& path, const SettingPairs& pairs, std::string* error) {
+    std::unique_ptr<std::FILE, FileCloser> file(OpenFileUtf8(path, "wb"));
+    if (!file) {
+        *error = "cannot write " + Printable(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string text = "# Watermark preview settings, saved by wmdialog\n";
+    for (const SettingPair& pair : pairs) text += pair.key + "=" + pair.value + "\n";
+    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
+        std::fclose(file.release()) != 0) {
+        *error = "cannot write " + Printable(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,491 @@
+#include "host/dialog/settings_dialog.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cctype>
+
+#include "host/dialog/dialog_layout.h"
+#include "host/picture_check.h"
+#include "host/windows_text.h"
+
+namespace {
+
+// The size trackbar's range; the edit box beside it takes any whole number.
+constexpr int kTrackbarMax = 5000;
+
+struct DialogData {
+    PluginCalls calls;
+    void* object = nullptr;
+    HFONT font = nullptr;
+    int dpi = 96;
+    int paintCount = 0;
+    bool quitOnClose = false;
+    bool filling = false;  // controls are being set from the state: no change notifications
+    DialogState last;      // what a field holding no valid number falls back to
+};
+
+DialogData* DataOf(HWND dialog) {
+    return reinterpret_cast<DialogData*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+std::wstring TextOf(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(control, &text[0], length + 1);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+void SetText(HWND dialog, int id, const std::wstring& text) {
+    SetDlgItemTextW(dialog, id, text.c_str());
+}
+
+int Selection(HWND dialog, int id) {
+    return static_cast<int>(SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0));
+}
+
+bool IsChecked(HWND dialog, int id) {
+    return SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void SetChecked(HWND dialog, int id, bool on) {
+    SendDlgItemMessageW(dialog, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// DPI functions exist from Windows 10 on; resolved at run time so that the program starts on
+// older systems too.
+template <typename Function>
+Function User32Function(const char* name) {
+    return reinterpret_cast<Function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+int SystemDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr) ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+int WindowDpi(HWND window) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const GetDpiForWindowFn getDpi = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+    const int dpi = getDpi != nullptr ? static_cast<int>(getDpi(window)) : 0;
+    return dpi > 0 ? dpi : SystemDpi();
+}
+
+// The system's message font at `dpi`; the metrics come at the system's DPI.
+HFONT MessageFont(int dpi) {
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof(metrics);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        return nullptr;
+    }
+    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, SystemDpi());
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+int Scale(int pixels, int dpi) { return MulDiv(pixels, dpi, 96); }
+
+void PlaceControls(HWND dialog, int dpi) {
+    int count = 0;
+    const ControlSpec* specs = DialogControls(&count);
+    for (int i = 0; i < count; ++i) {
+        SetWindowPos(GetDlgItem(dialog, specs[i].id), nullptr, Scale(specs[i].x, dpi),
+                     Scale(specs[i].y, dpi), Scale(specs[i].width, dpi),
+                     Scale(specs[i].height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SetWindowPos(GetDlgItem(dialog, kPreview), nullptr, Scale(kPreviewX, dpi),
+                 Scale(kPreviewY, dpi), Scale(kPreviewWidth, dpi), Scale(kPreviewHeight, dpi),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ApplyFont(HWND dialog, DialogData* data, int dpi) {
+    HFONT font = MessageFont(dpi);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    if (data->font != nullptr) DeleteObject(data->font);
+    data->font = font;
+}
+
+void SizeDialog(HWND dialog, int dpi) {
+    RECT frame = {0, 0, Scale(kDialogClientWidth, dpi), Scale(kDialogClientHeight, dpi)};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+}
+
+bool CreateControls(HWND dialog, DialogData* data) {
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
+    int count = 0;
+    const ControlSpec* specs = DialogControls(&count);
+    for (int i = 0; i < count; ++i) {
+        // The preview comes after the Close button in the tab order: it takes no input.
+        if (specs[i].id == kPictureNote &&
+            CreatePreviewControl(dialog, kPreview, data->calls, data->object) == nullptr) {
+            return false;
+        }
+        if (CreateWindowExW(specs[i].extendedStyle, specs[i].windowClass, specs[i].text,
+                            specs[i].style, 0, 0, 10, 10, dialog,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(specs[i].id)), instance,
+                            nullptr) == nullptr) {
+            return false;
+        }
+    }
+    for (const PaperSize& paper : kPaperSizes) {
+        SendDlgItemMessageW(dialog, kPaperList, CB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(paper.name));
+    }
+    SendDlgItemMessageW(dialog, kPaperList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Custom"));
+    for (int pages : kPagesPerSheet) {
+        SendDlgItemMessageW(dialog, kPagesList, CB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(std::to_wstring(pages).c_str()));
+    }
+    for (const Anchor& anchor : kAnchors) {
+        SendDlgItemMessageW(dialog, kAnchorList, CB_ADDSTRING, 0,
+                            reinterpret_cast<LPARAM>(anchor.label));
+    }
+    SendDlgItemMessageW(dialog, kAnchorList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Custom"));
+    SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETRANGEMIN, FALSE, 0);
+    SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETRANGEMAX, FALSE, kTrackbarMax);
+    SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETLINESIZE, 0, 10);
+    SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETPAGESIZE, 0, 100);
+    return true;
+}
+
+int PagesIndex(int pages) {
+    for (int i = 0; i < kPagesPerSheetCount; ++i) {
+        if (kPagesPerSheet[i] == pages) return i;
+    }
+    return 0;
+}
+
+void SetTrackbar(HWND dialog, int size) {
+    const int position = size < 0 ? 0 : size > kTrackbarMax ? kTrackbarMax : size;
+    SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETPOS, TRUE, position);
+}
+
+void FillControls(HWND dialog, DialogData* data, const DialogState& state) {
+    data->filling = true;
+    SendDlgItemMessageW(dialog, kPaperList, CB_SETCURSEL,
+                        PaperIndexOf(state.paperWidth, state.paperHeight), 0);
+    SetText(dialog, kPaperWidth, HundredthsText(state.paperWidth));
+    SetText(dialog, kPaperHeight, HundredthsText(state.paperHeight));
+    CheckRadioButton(dialog, kPortrait, kLandscape, state.landscape ? kLandscape : kPortrait);
+    SendDlgItemMessageW(dialog, kPagesList, CB_SETCURSEL, PagesIndex(state.pagesPerSheet), 0);
+    SetChecked(dialog, kPerLogicalPage, state.perLogicalPage);
+    SetText(dialog, kPicturePath, WidenUtf8(state.picturePath));
+    SetTrackbar(dialog, state.size);
+    SetText(dialog, kSizeEdit, std::to_wstring(state.size));
+    SetChecked(dialog, kTiled, state.tiled);
+    SendDlgItemMessageW(dialog, kAnchorList, CB_SETCURSEL, state.anchor, 0);
+    SetText(dialog, kOffsetX, HundredthsText(state.offsetX));
+    SetText(dialog, kOffsetY, HundredthsText(state.offsetY));
+    data->last = state;
+    data->filling = false;
+}
+
+// A line the user can read without knowing the check's vocabulary; empty for a usable picture.
+std::wstring PictureNote(const std::string& path) {
+    if (path.empty()) return L"";
+    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string note = tail != ".bmp" ? "the picture name does not end in .bmp: the preview "
+                                        "shows no picture"
+                                      : PictureWarning(path, CheckPicture(path));
+    if (!note.empty())
+        note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
+    return WidenUtf8(note);
+}
+
+void UpdateEnabled(HWND dialog, const DialogState& state) {
+    const bool custom = Selection(dialog, kPaperList) == kPaperSizeCount;
+    EnableWindow(GetDlgItem(dialog, kPaperWidth), custom);
+    EnableWindow(GetDlgItem(dialog, kPaperHeight), custom);
+    EnableWindow(GetDlgItem(dialog, kAnchorList), !state.tiled);
+    const bool offsets = !state.tiled && state.anchor == kCustomAnchor;
+    EnableWindow(GetDlgItem(dialog, kOffsetX), offsets);
+    EnableWindow(GetDlgItem(dialog, kOffsetY), offsets);
+}
+
+// The settings changed: the preview repaints with all of them, the note follows the picture.
+void Refresh(HWND dialog) {
+    const DialogState state = CurrentState(dialog);
+    DataOf(dialog)->last = state;
+    SetPreviewSettings(GetDlgItem(dialog, kPreview), PairsFromState(state));
+    const std::wstring note = PictureNote(state.picturePath);
+    if (note != TextOf(dialog, kPictureNote)) SetText(dialog, kPictureNote, note);
+    UpdateEnabled(dialog, state);
+}
+
+void OnPaperChosen(HWND dialog, DialogData* data) {
+    const int index = Selection(dialog, kPaperList);
+    if (index >= 0 && index < kPaperSizeCount) {
+        data->filling = true;
+        SetText(dialog, kPaperWidth, HundredthsText(kPaperSizes[index].width));
+        SetText(dialog, kPaperHeight, HundredthsText(kPaperSizes[index].height));
+        data->filling = false;
+    }
+    Refresh(dialog);
+}
+
+void OnSizeTyped(HWND dialog) {
+    int size = 0;
+    if (ParseWhole(TextOf(dialog, kSizeEdit), &size)) SetTrackbar(dialog, size);
+    Refresh(dialog);
+}
+
+// Dragging the thumb sends a stream of these; each one repaints at once, so the preview follows
+// the thumb instead of waiting for the queue to empty.
+void OnTrackbar(HWND dialog, DialogData* data) {
+    const int position =
+        static_cast<int>(SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_GETPOS, 0, 0));
+    data->filling = true;
+    SetText(dialog, kSizeEdit, std::to_wstring(position));
+    data->filling = false;
+    Refresh(dialog);
+    UpdateWindow(GetDlgItem(dialog, kPreview));
+}
+
+void OnBrowse(HWND dialog) {
+    wchar_t file[MAX_PATH] = {};
+    const std::wstring current = TextOf(dialog, kPicturePath);
+    if (current.size() < MAX_PATH) current.copy(file, current.size());
+    OPENFILENAMEW open = {};
+    open.lStructSize = sizeof(open);
+    open.hwndOwner = dialog;
+    open.lpstrFilter = L"Bitmap pictures (*.bmp)\0*.bmp\0";
+    open.lpstrFile = file;
+    open.nMaxFile = MAX_PATH;
+    open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (GetOpenFileNameW(&open)) SetText(dialog, kPicturePath, file);
+}
+
+void OnSave(HWND dialog) {
+    wchar_t file[MAX_PATH] = L"watermark-settings.txt";
+    OPENFILENAMEW save = {};
+    save.lStructSize = sizeof(save);
+    save.hwndOwner = dialog;
+    save.lpstrFilter = L"Settings files (*.txt)\0*.txt\0All files\0*.*\0";
+    save.lpstrFile = file;
+    save.nMaxFile = MAX_PATH;
+    save.lpstrDefExt = L"txt";
+    save.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&save)) return;
+    std::string error;
+    if (!SaveDialogState(dialog, NarrowToUtf8(file), &error)) {
+        MessageBoxW(dialog, WidenUtf8(error).c_str(), L"Watermark preview", MB_OK | MB_ICONERROR);
+    }
+}
+
+void OnCommand(HWND dialog, DialogData* data, int id, int code) {
+    if (data->filling) return;
+    switch (id) {
+        case kPaperList:
+            if (code == CBN_SELCHANGE) OnPaperChosen(dialog, data);
+            return;
+        case kPagesList:
+        case kAnchorList:
+            if (code == CBN_SELCHANGE) Refresh(dialog);
+            return;
+        case kPaperWidth:
+        case kPaperHeight:
+        case kPicturePath:
+        case kOffsetX:
+        case kOffsetY:
+            if (code == EN_CHANGE) Refresh(dialog);
+            return;
+        case kSizeEdit:
+            if (code == EN_CHANGE) OnSizeTyped(dialog);
+            return;
+        case kPortrait:
+        case kLandscape:
+        case kPerLogicalPage:
+        case kTiled:
+            if (code == BN_CLICKED) Refresh(dialog);
+            return;
+        case kBrowse:
+            OnBrowse(dialog);
+            return;
+        case kSave:
+            OnSave(dialog);
+            return;
+        case kClose:
+        case IDCANCEL:
+            DestroyWindow(dialog);
+            return;
+    }
+}
+
+void OnPainted(HWND dialog, DialogData* data, int result, long long microseconds) {
+    ++data->paintCount;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t text[160];
+    swprintf(
+        text, sizeof(text) / sizeof(text[0]),
+        L"Last paint at %02u:%02u:%02u.%03u took %lld.%01lld ms; PVW_PaintImage returned %d%ls",
+        now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, microseconds / 1000,
+        microseconds % 1000 / 100, result, result == 1 ? L"" : L": the plug-in painted nothing");
+    SetText(dialog, kStatus, text);
+}
+
+void OnDpiChanged(HWND dialog, DialogData* data, int dpi, const RECT* suggested) {
+    data->dpi = dpi;
+    ApplyFont(dialog, data, dpi);
+    PlaceControls(dialog, dpi);
+    SetWindowPos(dialog, nullptr, suggested->left, suggested->top,
+                 suggested->right - suggested->left, suggested->bottom - suggested->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(dialog, nullptr, TRUE);
+}
+
+struct Startup {
+    DialogData* data;
+    const DialogState* state;
+};
+
+INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    DialogData* data = DataOf(dialog);
+    switch (message) {
+        case WM_INITDIALOG: {
+            const Startup* startup = reinterpret_cast<const Startup*>(lParam);
+            data = startup->data;
+            SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
+            if (!CreateControls(dialog, data)) {
+                DestroyWindow(dialog);
+                return FALSE;
+            }
+            data->dpi = WindowDpi(dialog);
+            ApplyFont(dialog, data, data->dpi);
+            PlaceControls(dialog, data->dpi);
+            SizeDialog(dialog, data->dpi);
+            FillControls(dialog, data, *startup->state);
+            Refresh(dialog);
+            return TRUE;
+        }
+        case WM_COMMAND:
+            if (data != nullptr) OnCommand(dialog, data, LOWORD(wParam), HIWORD(wParam));
+            return TRUE;
+        case WM_HSCROLL:
+            if (data != nullptr &&
+                reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kSizeTrackbar)) {
+                OnTrackbar(dialog, data);
+            }
+            return TRUE;
+        case kPreviewPaintedMessage:
+            if (data != nullptr) OnPainted(dialog, data, static_cast<int>(wParam), lParam);
+            return TRUE;
+        case kGetPaintCountMessage:
+            SetWindowLongPtrW(dialog, DWLP_MSGRESULT, data != nullptr ? data->paintCount : 0);
+            return TRUE;
+        case 0x02E0:  // WM_DPICHANGED
+            if (data != nullptr) {
+                OnDpiChanged(dialog, data, LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+            }
+            return TRUE;
+        case WM_CLOSE:
+            DestroyWindow(dialog);
+            return TRUE;
+        case WM_NCDESTROY:
+            // The children are gone: nothing paints with the object or draws with the font.
+            if (data != nullptr) {
+                data->calls.release(data->object);
+                if (data->font != nullptr) DeleteObject(data->font);
+                if (data->quitOnClose) PostQuitMessage(0);
+                delete data;
+                SetWindowLongPtrW(dialog, DWLP_USER, 0);
+            }
+            return FALSE;
+    }
+    return FALSE;
+}
+
+// An empty dialog template: the controls are made in WM_INITDIALOG, laid out in pixels for the
+// monitor's DPI rather than in dialog units.
+struct alignas(4) EmptyTemplate {
+    DLGTEMPLATE header;
+    WORD menu = 0;
+    WORD windowClass = 0;
+    wchar_t title[27] = L"Watermark preview settings";
+};
+
+}  // namespace
+
+HWND CreateSettingsDialog(HINSTANCE instance, const PluginCalls& calls, const DialogState& state,
+                          bool quitOnClose, std::string* error) {
+    if (!RegisterPreviewClass(instance)) {
+        *error = "cannot register the preview control's window class";
+        return nullptr;
+    }
+    DialogData* data = new DialogData();
+    data->calls = calls;
+    data->quitOnClose = quitOnClose;
+    data->object = calls.create();
+    if (data->object == nullptr) {
+        delete data;
+        *error = "the plug-in did not create a preview object";
+        return nullptr;
+    }
+    EmptyTemplate dialogTemplate = {};
+    dialogTemplate.header.style =
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME;
+    dialogTemplate.header.x = 20;
+    dialogTemplate.header.y = 20;
+    dialogTemplate.header.cx = 300;
+    dialogTemplate.header.cy = 200;
+    Startup startup{data, &state};
+    HWND dialog = CreateDialogIndirectParamW(instance, &dialogTemplate.header, nullptr, DialogProc,
+                                             reinterpret_cast<LPARAM>(&startup));
+    if (dialog == nullptr) {
+        *error = "cannot create the dialog window";
+        return nullptr;  // WM_NCDESTROY released the object when the window existed at all
+    }
+    ShowWindow(dialog, SW_SHOW);
+    return dialog;
+}
+
+DialogState CurrentState(HWND dialog) {
+    DialogState state = DataOf(dialog)->last;
+    int number = 0;
+    if (ParseHundredths(TextOf(dialog, kPaperWidth), &number) && number > 0) {
+        state.paperWidth = number;
+    }
+    if (ParseHundredths(TextOf(dialog, kPaperHeight), &number) && number > 0) {
+        state.paperHeight = number;
+    }
+    state.landscape = IsChecked(dialog, kLandscape);
+    const int pages = Selection(dialog, kPagesList);
+    if (pages >= 0) state.pagesPerSheet = kPagesPerSheet[pages];
+    state.perLogicalPage = IsChecked(dialog, kPerLogicalPage);
+    state.picturePath = NarrowToUtf8(TextOf(dialog, kPicturePath).c_str());
+    if (ParseWhole(TextOf(dialog, kSizeEdit), &number)) state.size = number;
+    state.tiled = IsChecked(dialog, kTiled);
+    const int anchor = Selection(dialog, kAnchorList);
+    if (anchor >= 0) state.anchor = anchor;
+    if (ParseHundredths(TextOf(dialog, kOffsetX), &number)) state.offsetX = number;
+    if (ParseHundredths(TextOf(dialog, kOffsetY), &number)) state.offsetY = number;
+    return state;
+}
+
+bool SaveDialogState(HWND dialog, const std::string& path, std::string* error) {
+    return WriteSettingsFile(path, PairsFromState(CurrentState(dialog)), error);
+}
+
+void BecomeDpiAware() {
+    using SetContextFn = BOOL(WINAPI*)(HANDLE);
+    using SetAwareFn = BOOL(WINAPI*)();
+    const SetContextFn setContext = User32Function<SetContextFn>("SetProcessDpiAwarenessContext");
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, then the older per-monitor context.
+    if (setContext != nullptr &&
+        (setContext(reinterpret_cast<HANDLE>(-4)) || setContext(reinterpret_cast<HANDLE>(-3)))) {
+        return;
+    }
+    const SetAwareFn setAware = User32Function<SetAwareFn>("SetProcessDPIAware");
+    if (setAware != nullptr) setAware();
+}

@@ -1,0 +1,69 @@
+#!/bin/sh
+# Runs the real wmdialog program under Wine on an X display: for a table of settings, the preview
+# it shows, read back from the screen by --screenshot, is pixel for pixel what wmpreview renders
+# from the same settings at the same canvas size (both write 24-bit BMP files of the same layout,
+# so equal pixels are equal files). Also its command-line errors and --screenshot-window.
+# Usage: run_wmdialog_test.sh EMULATOR WMDIALOG WMPREVIEW WORK-DIR
+set -u
+emulator=$1 dialog=$2 preview=$3 work=$4
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# A path from the root of Wine's drive for the Linux root: the folder is the Linux folder.
+picture="$(dirname "$dialog")/sample/watermark.bmp"
+settings="$(dirname "$dialog")/sample/my-settings.txt"
+# The width and height fields of a BMP file's info header.
+bmp_size() { od -An -tu4 -j18 -N8 "$1" | awk '{ print $1 "x" $2 }'; }
+
+compare() {
+  name=$1; shift
+  rm -f dialog.bmp preview.bmp
+  $emulator "$dialog" --screenshot dialog.bmp "$@" >dialog-out.txt 2>&1
+  status=$?
+  if [ $status -ne 0 ] || [ ! -s dialog.bmp ]; then
+    fail "$name: wmdialog exit status $status: $(cat dialog-out.txt)"
+    return
+  fi
+  size=$(bmp_size dialog.bmp)
+  $emulator "$preview" --size "$size" --format bmp24 -o preview.bmp "$@" >preview-out.txt 2>&1 ||
+    { fail "$name: wmpreview failed: $(cat preview-out.txt)"; return; }
+  cmp -s dialog.bmp preview.bmp || fail "$name: the dialog's preview ($size) differs from wmpreview's"
+  cp dialog.bmp "last-$name.bmp"
+}
+
+a4="documentsize_x=21000 documentsize_y=29700"
+for anchor in topleft topcenter topright center bottomleft bottomcenter bottomright; do
+  compare "$anchor" $a4 piw_filepath="$picture" piw_size=1500 piw_position=$anchor
+done
+compare tiled $a4 piw_filepath="$picture" piw_size=500 piw_repeat=on
+compare landscape $a4 orientation=landscape piw_filepath="$picture" piw_size=1200 piw_position=topright
+compare two-pages-turned $a4 layout=2pagespersheet piw_filepath="$picture" piw_size=1200 \
+  piw_position=bottomleft
+compare two-pages-per-logical-page $a4 layout=2pagespersheet piw_perlogicalpage=on \
+  piw_filepath="$picture" piw_size=1200 piw_position=bottomleft
+compare custom-offset $a4 piw_filepath="$picture" piw_size=1000 piw_position=custom \
+  piw_positionx_inch=150 piw_positiony_inch=-75
+compare missing-picture $a4 piw_filepath=no-such-picture.bmp piw_size=1500 piw_position=center
+compare settings-file -s "$settings"
+compare custom-paper documentsize_x=30000 documentsize_y=12000 piw_filepath="$picture" \
+  piw_size=800 piw_position=bottomright
+compare sample
+
+# The whole dialog holds the preview and more.
+$emulator "$dialog" --screenshot whole.bmp --screenshot-window >out.txt 2>&1 ||
+  fail "--screenshot-window: $(cat out.txt)"
+width=$(bmp_size whole.bmp | cut -dx -f1)
+[ "${width:-0}" -gt 300 ] || fail "--screenshot-window wrote $(bmp_size whole.bmp)"
+
+$emulator "$dialog" --screenshot >out.txt 2>&1
+[ $? -eq 1 ] || fail "--screenshot without a name did not exit 1"
+grep -qF -- "--screenshot needs a file name" out.txt || fail "--screenshot without a name: $(cat out.txt)"
+$emulator "$dialog" --screenshot-window >out.txt 2>&1
+[ $? -eq 1 ] || fail "--screenshot-window alone did not exit 1"
+$emulator "$dialog" --screenshot x.bmp --size 10x10 >out.txt 2>&1
+[ $? -eq 1 ] || fail "--size did not exit 1"
+$emulator "$dialog" --screenshot x.bmp --plugin no-such-plugin.dll >out.txt 2>&1
+[ $? -eq 3 ] || fail "a missing plug-in did not exit 3"
+
+if [ $failures -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
+echo "wmdialog: all checks passed"
