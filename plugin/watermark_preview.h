@@ -11,21 +11,24 @@ class WatermarkPreview {
     WatermarkPreview(const WatermarkPreview&) = delete;
     WatermarkPreview& operator=(const WatermarkPreview&) = delete;
 
-    // The order of these operations is the object's virtual table; it does not change.
+    // The order of these operations is the object's virtual table; it does not change. Each
+    // is defined in the file named beside it.
     // May throw: a fault while releasing the GDI handles travels to the exported function.
-    virtual ~WatermarkPreview() noexcept(false);
-    virtual void Initialize();
-    virtual void Paint(HDC hostDC);
-    virtual void SetSettings(SettingsMap settings);
-    virtual void DrawPreview(HDC dc);
+    virtual ~WatermarkPreview() noexcept(false);     // plugin/watermark_preview.cpp
+    virtual void Initialize();                       // plugin/watermark_preview.cpp
+    virtual void Paint(HDC hostDC);                  // plugin/watermark_preview.cpp
+    virtual void SetSettings(SettingsMap settings);  // plugin/watermark_preview.cpp
+    virtual void DrawPreview(HDC dc);                // render/composition.cpp
     virtual void DrawWatermarkImage(HDC dc, const RECT* sheet, const SIZE* paper,
-                                    const POINT* offset);
-    virtual void GetCanvasSize(HDC dc, SIZE* size);
-    virtual void GetPaperSize(SIZE* paper);
-    virtual void CalcPaperRect(const SIZE* canvas, const SIZE* paper, RECT* sheet);
-    virtual WString GetSetting(const WString& key);
+                                    const POINT* offset);  // render/watermark_image.cpp
+    virtual void GetCanvasSize(HDC dc, SIZE* size);        // plugin/watermark_preview.cpp
+    virtual void GetPaperSize(SIZE* paper);                // render/paper_geometry.cpp
+    virtual void CalcPaperRect(const SIZE* canvas, const SIZE* paper,
+                               RECT* sheet);         // render/paper_geometry.cpp
+    virtual WString GetSetting(const WString& key);  // plugin/watermark_preview.cpp
 
     // The top-left corner of a single, untiled picture of the drawn size on the sheet.
+    // render/anchor.cpp
     POINT* CalcImageOrigin(POINT* origin, const RECT* sheet, const SIZE* paper, const SIZE* drawn,
                            const POINT* offset);
 

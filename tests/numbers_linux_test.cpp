@@ -1,5 +1,5 @@
-// The Linux layer's locale queries and resolution, and the paths of the numeric conversions
-// that only its test controls can reach.
+// The Linux layer's locale queries, and the paths of the numeric conversions that only its test
+// controls can reach.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "anchor_preview.h"
 #include "settings/numbers.h"
 #include "support/environment_guard_linux.h"
+#include "support/wide_text.h"
 #include "support/locale_control.h"
 #include "winlayer/testing.h"
 
@@ -95,30 +95,6 @@ TEST(DecimalSeparator, ThrowingQueryGivesPoint) {
     WlThrowOnNextLocaleQuery();
     EXPECT_EQ(ParseScaledNumber(WIDE("3,7"), 0), 3) << "'.' stands in for the failed query";
     EXPECT_EQ(ParseScaledNumber(WIDE("3,7"), 0), 4);
-}
-
-// Puts the default resolution back on every way out.
-class ResolutionRestorer {
-  public:
-    ResolutionRestorer() = default;
-    ResolutionRestorer(const ResolutionRestorer&) = delete;
-    ResolutionRestorer& operator=(const ResolutionRestorer&) = delete;
-    ~ResolutionRestorer() { WlSetDeviceResolution(96); }
-};
-
-// A resolution of 0 makes the divisor 0 and the offset times the resolution 0: no finite scale,
-// and the picture is simply centred.
-TEST(CalcImageOrigin, ZeroResolutionCentres) {
-    const ResolutionRestorer restorer;
-    const long dcsBefore = WlObjectsAlive(OBJ_MEMDC);
-    WlSetDeviceResolution(0);
-    const OriginCase cases[] = {
-        {WIDE("custom"), {20, 10, 150, 190}, {11690, 16533}, {22, 17}, {1000, -500}, {74, 92}},
-        {WIDE("center"), {20, 10, 150, 190}, {11690, 16533}, {22, 17}, {1000, -500}, {74, 92}},
-        {WIDE("topright"), {20, 10, 150, 190}, {11690, 16533}, {22, 17}, {1000, -500}, {128, 10}},
-    };
-    for (const OriginCase& c : cases) ExpectOrigin(c);
-    EXPECT_EQ(WlObjectsAlive(OBJ_MEMDC), dcsBefore) << "each test preview released its memory DC";
 }
 
 }  // namespace

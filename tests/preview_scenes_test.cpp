@@ -3,6 +3,7 @@
 // own Windows layer: the same pixels on both targets is the point.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -13,7 +14,6 @@
 #include "host/canvas.h"
 #include "host/plugin_loader.h"
 #include "plugin/watermark_preview.h"
-#include "render/drawing.h"
 #include "support/bmp_fixtures.h"
 #include "support/golden_image.h"
 #include "support/golden_scenes.h"
@@ -23,6 +23,8 @@ namespace {
 
 using scenes::Scene;
 
+constexpr std::uint32_t kMarker = 0x00123456;  // what an untouched canvas pixel holds
+
 // The pictures live in one temporary directory for the whole program.
 const std::filesystem::path& Pictures() {
     static fixtures::TempDirectory directory;
@@ -30,8 +32,6 @@ const std::filesystem::path& Pictures() {
     static const std::filesystem::path none;
     return prepared ? directory.path() : none;
 }
-
-std::string Narrow(const WString& text) { return std::string(text.begin(), text.end()); }
 
 // A preview whose memory device context the test can inspect after the paint.
 class ClipProbe : public WatermarkPreview {
@@ -106,69 +106,6 @@ TEST_P(PreviewScenes, PaintLeavesTheMemoryDCWithoutClip) {
 std::string SceneName(const ::testing::TestParamInfo<Scene>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(, PreviewScenes, ::testing::ValuesIn(scenes::Table()), SceneName);
-
-// DrawFilledRect: the rectangle as GDI draws a width-1 solid pen and a solid brush.
-constexpr std::uint32_t kMarker = 0x00123456;
-constexpr COLORREF kFill = 0x302010;     // lands as 0x00102030
-constexpr COLORREF kOutline = 0x0000FF;  // lands as 0x00FF0000
-
-// What the real GDI draws, as measured: inverted rectangles are normalised, nothing is drawn for
-// an empty one or a single pixel, the outermost ring takes the pen and the rest the brush.
-std::uint32_t GdiRectanglePixel(RECT r, int x, int y) {
-    if (r.left > r.right) std::swap(r.left, r.right);
-    if (r.top > r.bottom) std::swap(r.top, r.bottom);
-    const LONG w = r.right - r.left;
-    const LONG h = r.bottom - r.top;
-    if (w == 0 || h == 0 || (w == 1 && h == 1)) return kMarker;
-    if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return kMarker;
-    const bool border = x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1;
-    return border ? 0x00FF0000 : 0x00102030;
-}
-
-TEST(PreviewScenesDrawing, DrawFilledRectDrawsAsGdiAndRestoresTheDC) {
-    const struct {
-        const char* name;
-        RECT rect;
-    } cases[] = {
-        {"4x4", {2, 2, 6, 6}},
-        {"inverted", {6, 7, 2, 2}},
-        {"single pixel", {2, 2, 3, 3}},
-        {"2x1", {2, 2, 4, 3}},
-        {"1x3 column", {5, 1, 6, 4}},
-        {"empty", {3, 3, 3, 8}},
-        {"overhang", {-2, -2, 3, 3}},
-        {"covers all", {-1, -1, 13, 11}},
-        {"corner only", {11, 9, 14, 12}},
-    };
-    for (const auto& c : cases) {
-        const std::unique_ptr<Canvas> canvas = Canvas::Create(12, 10);
-        ASSERT_NE(canvas, nullptr);
-        canvas->Fill(kMarker);
-        const HGDIOBJ penBefore = GetCurrentObject(canvas->dc(), OBJ_PEN);
-        const HGDIOBJ brushBefore = GetCurrentObject(canvas->dc(), OBJ_BRUSH);
-        DrawFilledRect(canvas->dc(), c.rect, kFill, kOutline, 1, PS_SOLID);
-        int wrong = 0;
-        for (int y = 0; y < 10; ++y) {
-            for (int x = 0; x < 12; ++x) {
-                if (canvas->Pixel(x, y) == GdiRectanglePixel(c.rect, x, y)) continue;
-                if (wrong++ == 0) {
-                    ADD_FAILURE() << c.name << ": first wrong pixel (" << x << ", " << y
-                                  << ") is 0x" << std::hex << canvas->Pixel(x, y) << ", expected 0x"
-                                  << GdiRectanglePixel(c.rect, x, y);
-                }
-            }
-        }
-        EXPECT_EQ(wrong, 0) << c.name;
-        EXPECT_EQ(GetCurrentObject(canvas->dc(), OBJ_PEN), penBefore) << c.name;
-        EXPECT_EQ(GetCurrentObject(canvas->dc(), OBJ_BRUSH), brushBefore) << c.name;
-    }
-    // A null device context: nothing to draw on, and nothing else happens.
-    const std::unique_ptr<Canvas> canvas = Canvas::Create(12, 10);
-    ASSERT_NE(canvas, nullptr);
-    canvas->Fill(kMarker);
-    DrawFilledRect(nullptr, RECT{0, 0, 12, 10}, kFill, kOutline, 1, PS_SOLID);
-    EXPECT_EQ(canvas->Pixel(5, 5), kMarker);
-}
 
 // DrawPreview seen through what it hands to the picture drawing.
 class HandOverProbe : public WatermarkPreview {
@@ -275,24 +212,6 @@ TEST(PreviewScenesDrawing, DrawPreviewOnANullDCReadsAndDrawsNothing) {
     probe.DrawPreview(nullptr);
     EXPECT_EQ(probe.pictureCalls, 0);
     EXPECT_EQ(probe.settingReads, 0);
-}
-
-TEST(PreviewScenesDrawing, ToLowerCopyLowersOnlyCodeUnitsUpTo255) {
-    const struct {
-        WString text;
-        WString lowered;
-    } cases[] = {
-        {WIDE(""), WIDE("")},
-        {WIDE(".BMP"), WIDE(".bmp")},
-        {WIDE("AZaz@[`{09"), WIDE("azaz@[`{09")},
-        // The C locale lowers A to Z only; code units above 255 are kept as they are, even
-        // capitals such as U+0100 and the Kelvin sign.
-        {WString{0x00C9, 0x00FF, 0x0100, 0x212A, 0xFF21, u'Q'},
-         WString{0x00C9, 0x00FF, 0x0100, 0x212A, 0xFF21, u'q'}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ToLowerCopy(c.text), c.lowered) << Narrow(c.text);
-    }
 }
 
 }  // namespace

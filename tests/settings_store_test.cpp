@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
-#include <vector>
 
 #include "plugin/watermark_preview.h"
 #include "settings/settings_map.h"
@@ -14,17 +13,20 @@ class StorePreview : public WatermarkPreview {
     const SettingsMap& Settings() const { return settings; }
 };
 
-TEST(SettingsMap, OrdersByUnsignedCodeUnitsShorterPrefixFirst) {
-    SettingsMap map;
+// Keys are compared exactly, code unit by code unit: a prefix, a longer key, another case or a
+// code unit above 0x7FFF (negative were WCHAR signed) each name a setting of their own.
+TEST(GetSetting, FindsOnlyTheExactKey) {
+    StorePreview preview;
     const WString high(1, WCHAR(0x8000));
-    for (const WString& key :
-         {WString(WIDE("b")), WString(WIDE("ab")), high, WString(WIDE("a")), WString(WIDE("B"))}) {
-        map.emplace(key, WString());
-    }
-    std::vector<WString> order;
-    for (const auto& pair : map) order.push_back(pair.first);
-    const std::vector<WString> expected = {WIDE("B"), WIDE("a"), WIDE("ab"), WIDE("b"), high};
-    EXPECT_EQ(order, expected);
+    const WString keys[] = {WIDE("b"), WIDE("ab"), high, WIDE("a"), WIDE("B"), high + WIDE("a")};
+    SettingsMap map;
+    for (const WString& key : keys) map.emplace(key, WIDE("value of ") + key);
+    preview.SetSettings(map);
+    EXPECT_EQ(preview.Settings().size(), std::size(keys)) << "no two keys taken for one";
+    for (const WString& key : keys) EXPECT_EQ(preview.GetSetting(key), WIDE("value of ") + key);
+    EXPECT_EQ(preview.GetSetting(WIDE("")), WString());
+    EXPECT_EQ(preview.GetSetting(WIDE("abc")), WString()) << "a longer key is another key";
+    EXPECT_EQ(preview.GetSetting(WString(1, WCHAR(0x7fff))), WString());
 }
 
 TEST(GetSetting, CopiesTheValueOrGivesEmpty) {
