@@ -8,7 +8,7 @@ root=$(pwd)
 jobs=$(nproc)
 
 packages=(cmake g++ make clang clang-format libclang-rt-14-dev googletest libbenchmark-dev libstb-dev libpng-dev
-          locales-all valgrind g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32 binutils-mingw-w64-i686 python3)
+          locales-all valgrind g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32 binutils-mingw-w64-i686 python3 xvfb)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -29,12 +29,41 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=d;mshtml=d"}
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
 mkdir -p "$WINEPREFIX"
+# The settings dialog's tests open windows: Wine draws them on a virtual X display of its own,
+# stopped after the Windows tests. It must be there before the prefix boots: Wine's desktop
+# process, started then, is the one that draws on it, and without a display no window is made.
+start_display() {
+  local number
+  for number in $(seq 90 140); do
+    [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X$number" ] && { export DISPLAY=":$number"; return 0; }
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+  done
+  echo "cannot start Xvfb: the dialog's tests will fail" >&2
+  return 1
+}
+stop_display() {
+  if [ -n "${xvfb_pid:-}" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  xvfb_pid=
+}
+xvfb_pid=
+display_status=0
+start_display || display_status=1
+# A wineserver left from a run without the display would keep its desktop process.
+wineserver -k >/dev/null 2>&1 || true
 # One wineserver for the whole run: every later Wine start is then fast.
 wineserver -p >/dev/null 2>&1 || true
 # Boot the prefix now, detached from every pipe: the services that the first Wine start launches
 # live as long as the wineserver and would otherwise hold ctest's output pipe open for ever.
 wine wineboot.exe </dev/null >/dev/null 2>&1 || true
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+trap 'wineserver -k >/dev/null 2>&1 || true; stop_display' EXIT
 
 # The team's BMP corpus normally lies beside the checkout; tests that need it skip without it.
 bmpsuite=${WMP_BMPSUITE_DIR:-}
@@ -65,7 +94,7 @@ if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   cmake --build "$root/build/fuzz" -j "$jobs"
 fi
 
-status=0
+status=$display_status
 run() {
   echo "== $1"; shift
   "$@" || status=1
@@ -91,6 +120,7 @@ run "the README's first command (tools/preview.sh)" first_command
 run "native tests" ctest --test-dir "$root/build/linux" --output-on-failure -j "$jobs"
 run "sanitizer tests" ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs"
 run "Windows tests under Wine" ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs"
+stop_display
 if [ -d "$root/build/fuzz" ]; then
   run "fuzzing the BMP reader" ctest --test-dir "$root/build/fuzz" --output-on-failure
 fi
