@@ -36,7 +36,7 @@ const char kHelp[] =
     "  -p, --plugin PATH        the plug-in library (default: the one next to the program)\n"
     "  --screenshot OUT.bmp     show the dialog, wait for the first paint of the preview, write\n"
     "                           the preview's client area as read back from the screen (24-bit\n"
-    "                           BMP) and exit\n"
+    "                           BMP; PNG for a name not ending in .bmp) and exit\n"
     "  --screenshot-window      with --screenshot: the whole dialog (its client area)\n"
     "  -h, --help               this text\n"
     "Without settings the dialog opens with wmpreview's sample.\n";

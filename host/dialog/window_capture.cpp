@@ -1,6 +1,7 @@
 #include "host/dialog/window_capture.h"
 
 #include "host/image_writer.h"
+#include "host/options.h"
 
 namespace {
 
@@ -40,5 +41,5 @@ std::unique_ptr<Canvas> CaptureClientArea(HWND window) {
 }
 
 bool WriteCapture(const Canvas& capture, const std::string& path, std::string* error) {
-    return WriteImageFile(path, ImageFormat::kBmp24, capture.Rows(), error);
+    return WriteImageFile(path, FormatForPath(path), capture.Rows(), error);
 }

@@ -13,5 +13,6 @@
 // window manager draws it (Wine on X), the window's own device context does not hold it.
 std::unique_ptr<Canvas> CaptureClientArea(HWND window);
 
-// Writes a capture as a 24-bit BMP file; false with `error` on failure.
+// Writes a capture as a 24-bit BMP file, or as a PNG file for a name that does not end in .bmp,
+// as wmpreview chooses; false with `error` on failure.
 bool WriteCapture(const Canvas& capture, const std::string& path, std::string* error);
