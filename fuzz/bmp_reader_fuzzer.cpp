@@ -35,8 +35,8 @@ void CheckPromises(const Decoded& surface, const std::string& reason) {
     }
     const auto w = static_cast<std::uint64_t>(surface->width);
     const auto h = static_cast<std::uint64_t>(surface->height);
-    Require(surface->width > 0 && surface->height > 0 && w <= winlayer::bmp::kMaxSide &&
-            h <= winlayer::bmp::kMaxSide && w * h <= winlayer::bmp::kMaxPixels &&
+    Require(surface->width > 0 && surface->height > 0 && w <= winlayer::kMaxPictureSide &&
+            h <= winlayer::kMaxPictureSide && w * h <= winlayer::kMaxPicturePixels &&
             surface->pixels.size() == w * h);
     if (surface->bitsPerPixel == 1) {
         for (const std::uint32_t pixel : surface->pixels) Require(pixel <= 1);

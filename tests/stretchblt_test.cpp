@@ -63,7 +63,7 @@ bool Range(const std::string& token, int& first, int& last) {
 
 // Expected tokens by destination pixel along one axis of `size` pixels, from tokens by
 // destination index laid out from `origin` forwards (sign > 0) or backwards (sign < 0).
-std::vector<std::string> Lay(int size, int origin, int sign, const std::string& byIndex) {
+std::vector<std::string> TokensByPixel(int size, int origin, int sign, const std::string& byIndex) {
     std::vector<std::string> out(static_cast<std::size_t>(size));
     const std::vector<std::string> tokens = Tokens(byIndex);
     for (std::size_t j = 0; j < tokens.size(); ++j) {
@@ -151,9 +151,9 @@ TEST(StretchBlt, OneAxisMappingsCentreSampleWithTiesToTheLowerIndexAndAndOnShrin
         for (bool bottomUp : {false, true}) {
             const std::string name = std::to_string(m.s) + "->" + std::to_string(m.d);
             Check(name + " horizontal", m.d, 1, m.s, 1, 32, {0, 0, m.d, 1, 0, 0, m.s, 1},
-                  Lay(m.d, 0, 1, m.map), {"0"}, bottomUp);
+                  TokensByPixel(m.d, 0, 1, m.map), {"0"}, bottomUp);
             Check(name + " vertical", 1, m.d, 1, m.s, 0, {0, 0, 1, m.d, 0, 0, 1, m.s}, {"0"},
-                  Lay(m.d, 0, 1, m.map), bottomUp);
+                  TokensByPixel(m.d, 0, 1, m.map), bottomUp);
         }
     }
 }

@@ -8,20 +8,15 @@
 #include "gdi_objects.h"
 #include "handle_table.h"
 #include "pixel_pool.h"
+#include "size_limits.h"
 #include "winlayer/testing.h"
 
 namespace winlayer {
 
 namespace {
 
-// The largest bitmap this layer makes: 2^27 pixels, 512 MiB at 32 bpp. Windows has no fixed
-// limit (a 32-bit process runs out of address space somewhere above 12000 x 12000); this one keeps
-// the bitmaps that Windows makes in a 32-bit process (a million pixels wide and one high, or
-// 8193 x 8193) and refuses the sizes that it refuses there (16384 x 16384 and beyond).
-constexpr std::int64_t kMaxPixels = std::int64_t{1} << 27;
-
 bool ReasonableSize(std::int64_t width, std::int64_t height) {
-    return width > 0 && height > 0 && width * height <= kMaxPixels;
+    return width > 0 && height > 0 && width * height <= kMaxBitmapPixels;
 }
 
 // A zero-filled bitmap, or null when memory runs out or a test makes the creation fail.

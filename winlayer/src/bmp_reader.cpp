@@ -60,10 +60,11 @@ bool ReadDimensions(Context& c, std::int64_t width, std::int64_t height) {
     if (height == 0) return Refuse(c, "height zero");
     c.topDown = height < 0;
     if (c.topDown) height = -height;
-    if (width > kMaxSide || height > kMaxSide) return Refuse(c, "a side exceeds the size limit");
+    if (width > kMaxPictureSide || height > kMaxPictureSide)
+        return Refuse(c, "a side exceeds the size limit");
     std::uint64_t pixels = 0;
     if (!CheckedProduct(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
-                        kMaxPixels, &pixels)) {
+                        kMaxPicturePixels, &pixels)) {
         return Refuse(c, "more pixels than the size limit");
     }
     c.width = static_cast<std::int32_t>(width);

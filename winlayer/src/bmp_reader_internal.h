@@ -7,17 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "size_limits.h"
 #include "surface.h"
 
 namespace winlayer {
 namespace bmp {
-
-// The largest picture this reader makes. Policy, not a property of the format: a watermark
-// thumbnail never needs more, and it bounds the memory a hostile header can make us allocate to
-// 256 MiB of 32-bit pixels (at any shape; a side is also limited to what a 16-bit coordinate
-// holds, as GDI coordinates of the drawing code are).
-constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 26;
-constexpr std::int64_t kMaxSide = 32767;
 
 // Overflow-checked product of the picture's dimensions and a per-item byte count; false when the
 // product leaves 64 bits (required) or exceeds `limit` (policy of the caller). Every size the

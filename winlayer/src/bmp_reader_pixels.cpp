@@ -205,7 +205,7 @@ bool IsRunLength(const Context& c) {
 bool StartPixels(Context& c, Surface& s) {
     std::uint64_t pixels = 0;
     if (!CheckedProduct(static_cast<std::uint64_t>(c.width), static_cast<std::uint64_t>(c.height),
-                        kMaxPixels, &pixels)) {
+                        kMaxPicturePixels, &pixels)) {
         return Refuse(c, "more pixels than the size limit");
     }
     s.width = c.width;

@@ -29,7 +29,8 @@ HGDIOBJ CreateObject(DWORD type, Data data) {
 
 // One axis of a block transfer with a negative extent covers the pixels before its origin, not
 // mirrored: origin + extent + 1 up to the origin.
-void Normalise(std::int64_t& destination, std::int64_t& source, std::int64_t& extent) {
+void TurnNegativeExtentForward(std::int64_t& destination, std::int64_t& source,
+                               std::int64_t& extent) {
     if (extent >= 0) return;
     destination += extent + 1;
     source += extent + 1;
@@ -112,8 +113,8 @@ WINLAYER_API BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HD
     DrawTarget from;
     if (!ResolveTarget(*table, dst, &to) || !ResolveTarget(*table, src, &from)) return FALSE;
     std::int64_t xd = x, yd = y, w = width, h = height, xs = xSrc, ys = ySrc;
-    Normalise(xd, xs, w);
-    Normalise(yd, ys, h);
+    TurnNegativeExtentForward(xd, xs, w);
+    TurnNegativeExtentForward(yd, ys, h);
     const Surface& source = from.bitmap->surface;
     Surface& destination = to.bitmap->surface;
     const PixelBox box = CopyBoxFor(to.clip, source, xd, yd, w, h, xs, ys);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "utf.h"
 #include "winlayer/testing.h"
 #include "winlayer/win32_api.h"
 
@@ -104,57 +105,13 @@ NumericLocaleCache& TheNumericLocale() {
     return cache;
 }
 
-// UTF-8 to UTF-16. False for a malformed sequence: the bytes are then in some other character
-// set, which the query does not try to guess, so it fails as a query for unknown data does.
-bool Utf8ToUtf16(const std::string& bytes, std::u16string* out) {
-    out->clear();
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t extra = 0;
-        char32_t code = 0;
-        if (lead < 0x80) {
-            code = lead;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (bytes.size() - i - 1 < extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not characters.
-        const char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-        if (code < smallest[extra] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
-            return false;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out->push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out->push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            out->push_back(static_cast<char16_t>(code));
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
 // The user's decimal separator, or false when the locale cannot be had.
 bool UserDecimalSeparator(std::u16string* separator) {
     std::string radix;
     if (!TheNumericLocale().Radix(&radix)) return false;
-    return Utf8ToUtf16(radix, separator);
+    // Bytes in some other character set are not guessed at: the query fails as one for unknown
+    // data does.
+    return winlayer::Utf8ToUtf16(radix, separator);
 }
 
 }  // namespace

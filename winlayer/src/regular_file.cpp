@@ -15,7 +15,7 @@ namespace {
 // The largest file read: the biggest picture the reader accepts at 32 bits a pixel, plus 1 MiB
 // for headers, colour table, gaps and trailing profiles. Policy: it bounds the run-length data
 // that is read whole, and a larger file is refused before a byte of it is read.
-constexpr std::uint64_t kMaxFileBytes = bmp::kMaxPixels * 4 + (std::uint64_t{1} << 20);
+constexpr std::uint64_t kMaxFileBytes = kMaxPicturePixels * 4 + (std::uint64_t{1} << 20);
 
 class FileDescriptor {
   public:

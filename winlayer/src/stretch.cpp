@@ -159,30 +159,30 @@ void AndRow(std::uint32_t* into, const std::uint32_t* from, std::size_t count) {
 }
 
 // The AND of rows [first, last) of `src` (rows counted from `offsetY`), columns
-// [lo, lo + count) (counted from `offsetX`), each pixel converted first, into `folded`.
+// [lo, lo + count) (counted from `offsetX`), each pixel converted first, into `anded`.
 template <typename Convert>
-void FoldRows(const Surface& src, i64 offsetX, i64 offsetY, i64 first, i64 last, i64 lo,
-              std::size_t count, std::uint32_t* folded, Convert convert) {
+void AndOfRows(const Surface& src, i64 offsetX, i64 offsetY, i64 first, i64 last, i64 lo,
+               std::size_t count, std::uint32_t* anded, Convert convert) {
     for (i64 row = first; row < last; ++row) {
         const std::uint32_t* in =
             src.Row(static_cast<std::int32_t>(row - offsetY)) + (lo - offsetX);
         if (row == first) {
-            for (std::size_t i = 0; i < count; ++i) folded[i] = convert(in[i]);
+            for (std::size_t i = 0; i < count; ++i) anded[i] = convert(in[i]);
         } else {
-            for (std::size_t i = 0; i < count; ++i) folded[i] &= convert(in[i]);
+            for (std::size_t i = 0; i < count; ++i) anded[i] &= convert(in[i]);
         }
     }
 }
 
-void FoldRows(const Surface& src, i64 offsetX, i64 offsetY, i64 first, i64 last, i64 lo,
-              std::size_t count, std::uint32_t* folded, SameDepth) {
+void AndOfRows(const Surface& src, i64 offsetX, i64 offsetY, i64 first, i64 last, i64 lo,
+               std::size_t count, std::uint32_t* anded, SameDepth) {
     for (i64 row = first; row < last; ++row) {
         const std::uint32_t* in =
             src.Row(static_cast<std::int32_t>(row - offsetY)) + (lo - offsetX);
         if (row == first) {
-            std::memcpy(folded, in, count * sizeof(std::uint32_t));
+            std::memcpy(anded, in, count * sizeof(std::uint32_t));
         } else {
-            AndRow(folded, in, count);
+            AndRow(anded, in, count);
         }
     }
 }
@@ -194,8 +194,8 @@ void FoldRows(const Surface& src, i64 offsetX, i64 offsetY, i64 first, i64 last,
 // four pixels at a time), then across each destination pixel's columns: the same AND in another
 // order.
 template <typename Convert>
-void FoldConverted(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY, const AxisResult& x,
-                   const AxisResult& y, Convert convert) {
+void AndSourceBlocksConverting(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY,
+                               const AxisResult& x, const AxisResult& y, Convert convert) {
     // The source columns the visible destination pixels read: consecutive destination pixels
     // read consecutive runs, so this is one range.
     i64 lo = std::numeric_limits<i64>::max(), hi = std::numeric_limits<i64>::min();
@@ -219,26 +219,29 @@ void FoldConverted(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY, c
             continue;
         }
         rowsAnd.resize(columns);
-        std::uint32_t* const folded = rowsAnd.data();
-        FoldRows(src, offsetX, offsetY, ys.first, ys.last, lo, columns, folded, convert);
+        std::uint32_t* const anded = rowsAnd.data();
+        AndOfRows(src, offsetX, offsetY, ys.first, ys.last, lo, columns, anded, convert);
         for (const Span& xs : x.spans) {
             if (xs.first >= xs.last) continue;
             std::uint32_t acc = ~std::uint32_t{0};
-            for (i64 col = xs.first; col < xs.last; ++col) acc &= folded[col - lo];
+            for (i64 col = xs.first; col < xs.last; ++col) acc &= anded[col - lo];
             out[xs.dest] = acc;
         }
     }
 }
 
-void Fold(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY, const AxisResult& x,
-          const AxisResult& y, const DepthConversion& conversion) {
+// Every visible destination pixel of the mapped axes becomes the AND of its block of source
+// pixels (a block of one when the copy grows).
+void AndSourceBlocks(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY,
+                     const AxisResult& x, const AxisResult& y, const DepthConversion& conversion) {
     // Pixels of the same depth, the common case, skip the conversion's test in the inner loop.
     if (src.bitsPerPixel == dst.bitsPerPixel) {
-        FoldConverted(dst, src, offsetX, offsetY, x, y, SameDepth());
+        AndSourceBlocksConverting(dst, src, offsetX, offsetY, x, y, SameDepth());
         return;
     }
-    FoldConverted(dst, src, offsetX, offsetY, x, y,
-                  [&](std::uint32_t v) { return ConvertPixel(dst, src, v, conversion); });
+    AndSourceBlocksConverting(dst, src, offsetX, offsetY, x, y, [&](std::uint32_t v) {
+        return ConvertPixel(dst, src, v, conversion);
+    });
 }
 
 // Tiling repeats the same extents; the second time in a row they are seen the plan is built, so a
@@ -322,9 +325,9 @@ bool StretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int
     if (&src == &dst) {
         i64 dx = 0, dy = 0;
         const Surface box = CopyReadBox(src, x, y, dx, dy);
-        Fold(dst, box, dx, dy, x, y, conversion);
+        AndSourceBlocks(dst, box, dx, dy, x, y, conversion);
     } else {
-        Fold(dst, src, 0, 0, x, y, conversion);
+        AndSourceBlocks(dst, src, 0, 0, x, y, conversion);
     }
     return true;
 }

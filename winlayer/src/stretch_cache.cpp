@@ -26,14 +26,14 @@ struct MappingKey {
     }
 };
 
-struct Cache {
+struct ScaledCopy {
     MappingKey last;    // the previous call's mapping, kept or not
     bool kept = false;  // `scaled` holds the image of `last`
     Surface scaled;     // |wd| x |hd|, destination index (0, 0) at the top-left
 };
 
-Cache& TheCache() {
-    static Cache cache;  // guarded by the handle table's lock, like every object of the layer
+ScaledCopy& TheScaledCopy() {
+    static ScaledCopy cache;  // guarded by the handle table's lock, like every object of the layer
     return cache;
 }
 
@@ -43,7 +43,7 @@ std::atomic<PixelStamp> nextStamp{kUnstampedPixels + 1};
 // written: then the source rectangle must lie inside the source bitmap (pixels outside it are
 // left alone by StretchCopy). Mirrored extents and copies larger than the destination, which
 // can only be seen clipped, are not worth keeping.
-bool Keepable(const Surface& dst, const Surface& src, const MappingKey& key) {
+bool ScaledCopyCanStandIn(const Surface& dst, const Surface& src, const MappingKey& key) {
     if (key.stamp == kUnstampedPixels) return false;
     if (key.wd <= 0 || key.hd <= 0 || key.ws <= 0 || key.hs <= 0) return false;
     if (key.xs < 0 || key.ys < 0) return false;
@@ -55,7 +55,8 @@ bool Keepable(const Surface& dst, const Surface& src, const MappingKey& key) {
     return area <= static_cast<std::int64_t>(dst.width) * dst.height;
 }
 
-bool Build(Cache& cache, const Surface& dst, const Surface& src, const MappingKey& key) {
+bool MakeScaledCopy(ScaledCopy& cache, const Surface& dst, const Surface& src,
+                    const MappingKey& key) {
     try {
         FailAllocationIfAsked();
         cache.scaled = Surface();
@@ -74,7 +75,7 @@ bool Build(Cache& cache, const Surface& dst, const Surface& src, const MappingKe
 }
 
 // The part of the kept image that falls inside `clip` when its top-left lies at (xd, yd).
-void Paste(Surface& dst, const PixelBox& clip, int xd, int yd, const Surface& scaled) {
+void PasteScaledCopy(Surface& dst, const PixelBox& clip, int xd, int yd, const Surface& scaled) {
     const std::int64_t left = std::max<std::int64_t>(clip.left, xd);
     const std::int64_t top = std::max<std::int64_t>(clip.top, yd);
     const std::int64_t right = std::min<std::int64_t>(clip.right, std::int64_t{xd} + scaled.width);
@@ -97,8 +98,8 @@ bool CachedStretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int w
                        const DepthConversion& conversion) {
     assert(&src != &dst);
     const MappingKey key{srcStamp, xs, ys, ws, hs, wd, hd, conversion, dst.bitsPerPixel};
-    Cache& cache = TheCache();
-    if (!Keepable(dst, src, key)) {
+    ScaledCopy& cache = TheScaledCopy();
+    if (!ScaledCopyCanStandIn(dst, src, key)) {
         return StretchCopy(dst, clip, xd, yd, wd, hd, src, xs, ys, ws, hs, conversion);
     }
     if (!(cache.kept && cache.last == key)) {
@@ -106,7 +107,7 @@ bool CachedStretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int w
         cache.last = key;
         cache.kept = false;
         // A mapping seen once is drawn directly: a single picture pays nothing for the cache.
-        if (!repeated || !Build(cache, dst, src, key)) {
+        if (!repeated || !MakeScaledCopy(cache, dst, src, key)) {
             if (!repeated) cache.scaled = Surface();
             return StretchCopy(dst, clip, xd, yd, wd, hd, src, xs, ys, ws, hs, conversion);
         }
@@ -114,7 +115,7 @@ bool CachedStretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int w
     }
     // With positive extents and the source rectangle inside the source bitmap, StretchCopy
     // writes every destination pixel inside the clip and succeeds.
-    if (!clip.Empty()) Paste(dst, clip, xd, yd, cache.scaled);
+    if (!clip.Empty()) PasteScaledCopy(dst, clip, xd, yd, cache.scaled);
     return true;
 }
 
