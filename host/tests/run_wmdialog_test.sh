@@ -2,10 +2,11 @@
 # Runs the real wmdialog program under Wine on an X display: for a table of settings, the preview
 # it shows, read back from the screen by --screenshot, is pixel for pixel what wmpreview renders
 # from the same settings at the same canvas size (both write 24-bit BMP files of the same layout,
-# so equal pixels are equal files). Also its command-line errors and --screenshot-window.
-# Usage: run_wmdialog_test.sh EMULATOR WMDIALOG WMPREVIEW WORK-DIR
+# so equal pixels are equal files). Also its command-line errors, --screenshot-window and the
+# README's screenshot example as written.
+# Usage: run_wmdialog_test.sh EMULATOR WMDIALOG WMPREVIEW WORK-DIR SOURCE-DIR
 set -u
-emulator=$1 dialog=$2 preview=$3 work=$4
+emulator=$1 dialog=$2 preview=$3 work=$4 source=$5
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -64,6 +65,17 @@ $emulator "$dialog" --screenshot x.bmp --size 10x10 >out.txt 2>&1
 [ $? -eq 1 ] || fail "--size did not exit 1"
 $emulator "$dialog" --screenshot x.bmp --plugin no-such-plugin.dll >out.txt 2>&1
 [ $? -eq 3 ] || fail "a missing plug-in did not exit 3"
+
+# The README's screenshot examples, run in a copy of the repository's sample folder.
+grep '^wine build/windows/bin/wmdialog.exe --screenshot ' "$source/README.md" >examples.txt
+[ -s examples.txt ] || fail "the README shows no wmdialog --screenshot example"
+mkdir -p readme/host/sample && cp "$source/host/sample/watermark.bmp" readme/host/sample/
+while IFS= read -r example; do
+  (cd readme && sh -c "$emulator \"$dialog\"${example#wine build/windows/bin/wmdialog.exe}" \
+    >../out.txt 2>&1) || fail "README example: $example: $(cat out.txt)"
+  written=$(echo "$example" | sed -n 's/.*--screenshot \([^ ]*\).*/\1/p')
+  [ -s "readme/$written" ] || fail "README example wrote no $written: $example"
+done <examples.txt
 
 if [ $failures -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "wmdialog: all checks passed"
