@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "stretch_cache.h"
+#include "pixel_stamp.h"
 #include "surface.h"
 #include "winlayer/win32_api.h"
 

@@ -1,7 +1,6 @@
 #include "stretch_cache.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -36,8 +35,6 @@ ScaledCopy& TheScaledCopy() {
     static ScaledCopy cache;  // guarded by the handle table's lock, like every object of the layer
     return cache;
 }
-
-std::atomic<PixelStamp> nextStamp{kUnstampedPixels + 1};
 
 // The scaled image is only a faithful stand-in when every destination pixel of the extent is
 // written: then the source rectangle must lie inside the source bitmap (pixels outside it are
@@ -90,8 +87,6 @@ void PasteScaledCopy(Surface& dst, const PixelBox& clip, int xd, int yd, const S
 }
 
 }  // namespace
-
-PixelStamp NewPixelStamp() { return nextStamp.fetch_add(1, std::memory_order_relaxed); }
 
 bool CachedStretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
                        const Surface& src, PixelStamp srcStamp, int xs, int ys, int ws, int hs,

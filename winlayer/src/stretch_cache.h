@@ -5,18 +5,11 @@
 
 #include <cstdint>
 
+#include "pixel_stamp.h"
 #include "raster.h"
 #include "surface.h"
 
 namespace winlayer {
-
-// A stamp names one state of one bitmap's pixels: every bitmap gets a fresh one when it is made
-// and again whenever anything draws into it, and stamps are never reused in the process, so two
-// equal stamps always mean the same pixels. A bitmap whose pixels the application can write
-// directly (a DIB section) has no trustworthy stamp: it is passed as kUnstampedPixels.
-using PixelStamp = std::uint64_t;
-constexpr PixelStamp kUnstampedPixels = 0;
-PixelStamp NewPixelStamp();
 
 // StretchCopy with the same arguments and the same pixels as a result, reusing the scaled image
 // of the previous call when it had the same source stamp, source rectangle, extents and depth
