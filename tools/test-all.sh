@@ -63,6 +63,9 @@ wineserver -p >/dev/null 2>&1 || true
 # Boot the prefix now, detached from every pipe: the services that the first Wine start launches
 # live as long as the wineserver and would otherwise hold ctest's output pipe open for ever.
 wine wineboot.exe </dev/null >/dev/null 2>&1 || true
+# No window manager runs on the virtual display: windows that Wine leaves to one wait 2 s for it
+# each time they are hidden. Unmanaged windows are drawn and read back alike, without the wait.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k >/dev/null 2>&1 || true; stop_display' EXIT
 
 # The team's BMP corpus normally lies beside the checkout; tests that need it skip without it.

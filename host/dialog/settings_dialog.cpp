@@ -433,8 +433,7 @@ HWND CreateSettingsDialog(HINSTANCE instance, const PluginCalls& calls, const Di
         return nullptr;
     }
     EmptyTemplate dialogTemplate = {};
-    dialogTemplate.header.style =
-        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME;
+    dialogTemplate.header.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     dialogTemplate.header.x = 20;
     dialogTemplate.header.y = 20;
     dialogTemplate.header.cx = 300;
