@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <vector>
 
 namespace winlayer {
@@ -66,16 +67,24 @@ void CopyBox(Surface& dst, const PixelBox& box, const Surface& src, std::int32_t
     PixelBox from = {box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
     assert(Inside(src, from));
     (void)from;
-    // Rows go through a buffer, and in the order that never reads a row already overwritten, so
-    // a copy within one bitmap (source and destination the same DC) moves pixels correctly.
+    // Rows go in the order that never reads a row already overwritten, and each row moves as a
+    // whole, so a copy within one bitmap (source and destination the same DC) moves pixels
+    // correctly.
     const std::int32_t width = box.right - box.left;
-    std::vector<std::uint32_t> buffer(static_cast<std::size_t>(width));
     const bool topDown = &dst != &src || dy >= 0;
+    const bool sameDepth = dst.bitsPerPixel == src.bitsPerPixel;
+    std::vector<std::uint32_t> buffer(sameDepth ? 0 : static_cast<std::size_t>(width));
     for (std::int32_t i = 0; i < box.bottom - box.top; ++i) {
         const std::int32_t y = topDown ? box.top + i : box.bottom - 1 - i;
         const std::uint32_t* in = src.Row(y + dy) + box.left + dx;
-        std::copy(in, in + width, buffer.begin());
         std::uint32_t* out = dst.Row(y) + box.left;
+        if (sameDepth) {
+            // Pixels of the same depth copy unchanged; memmove copes with a row that overlaps
+            // itself.
+            std::memmove(out, in, static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+            continue;
+        }
+        std::copy(in, in + width, buffer.begin());
         for (std::int32_t x = 0; x < width; ++x)
             out[x] = ConvertPixel(dst, src, buffer[x], conversion);
     }
