@@ -149,40 +149,23 @@ TEST_F(LayerFailures, LoadImageFailsWhenTheFileCannotBeRead) {
     counts.ExpectNothingAlive();
 }
 
-// A source that is not a DIB section, stretched twice the same way: the second call makes a
-// scaled copy to keep, and when memory for it runs out the call draws directly, with the pixels
-// the first call drew.
-TEST_F(LayerFailures, StretchBltDrawsTheSamePixelsWhenItsScaledCopyCannotBeMade) {
+// Stretching a bitmap onto itself reads from a copy of its pixels; without memory for it the
+// call fails and leaves the pixels alone.
+TEST_F(LayerFailures, StretchBltOntoItselfFailsAndLeavesThePixelsWhenItsCopyCannotBeMade) {
     const object_counts::Counts counts;
     {
-        const HDC source = CreateCompatibleDC(nullptr);
-        const HANDLE picture = Load();
-        ASSERT_NE(picture, nullptr);
-        const HGDIOBJ old = SelectObject(source, picture);
-        const auto reference = Canvas::Create(16, 12);
         const auto canvas = Canvas::Create(16, 12);
-        ASSERT_TRUE(reference && canvas);
-        const auto stretch = [source](const Canvas& to) {
-            return StretchBlt(to.dc(), 1, 2, 13, 9, source, 0, 0, 7, 5, SRCCOPY);
-        };
-        // The first call of a mapping draws directly; the second keeps its scaled copy.
-        ASSERT_EQ(stretch(*reference), TRUE);
-        WlFailNextAllocations(1);
-        EXPECT_EQ(stretch(*canvas), TRUE);
-        const HPEN pen = CreatePen(PS_SOLID, 1, 0);
-        EXPECT_NE(pen, nullptr) << "the failure was taken by the scaled copy, not left for later";
-        DeleteObject(pen);
-        EXPECT_EQ(Pixels(*canvas), Pixels(*reference));
-        // Stretching a bitmap onto itself reads from a copy; without memory for it the call fails
-        // and leaves the pixels alone.
+        ASSERT_NE(canvas, nullptr);
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 16; ++x) canvas->SetPixel(x, y, 0x00010203u * (x + 16 * y));
+        }
         const std::vector<std::uint32_t> before = Pixels(*canvas);
         WlFailNextAllocations(1);
         EXPECT_EQ(StretchBlt(canvas->dc(), 0, 0, 8, 6, canvas->dc(), 0, 0, 16, 12, SRCCOPY), FALSE);
         WlFailNextAllocations(0);
         EXPECT_EQ(Pixels(*canvas), before);
-        SelectObject(source, old);
-        DeleteObject(picture);
-        DeleteDC(source);
+        EXPECT_EQ(StretchBlt(canvas->dc(), 0, 0, 8, 6, canvas->dc(), 0, 0, 16, 12, SRCCOPY), TRUE);
+        EXPECT_NE(Pixels(*canvas), before) << "the same call draws once memory is back";
     }
     counts.ExpectNothingAlive();
 }

@@ -10,7 +10,6 @@
 #include "fault_seam.h"
 #include "raster.h"
 #include "stretch.h"
-#include "stretch_cache.h"
 
 namespace winlayer {
 
@@ -99,7 +98,6 @@ WINLAYER_API BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bot
     const auto* pen = table->Get<PenData>(target.dc->pen, OBJ_PEN);
     const auto* brush = table->Get<BrushData>(target.dc->brush, OBJ_BRUSH);
     Surface& surface = target.bitmap->surface;
-    target.bitmap->MarkDrawn();
     FrameAndFill(surface, frame, target.clip, PixelFromColor(surface, pen->color),
                  PixelFromColor(surface, brush->color));
     return TRUE;
@@ -119,7 +117,6 @@ WINLAYER_API BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HD
     Surface& destination = to.bitmap->surface;
     const PixelBox box = CopyBoxFor(to.clip, source, xd, yd, w, h, xs, ys);
     if (box.Empty()) return TRUE;
-    to.bitmap->MarkDrawn();
     CopyBox(destination, box, source, static_cast<std::int32_t>(xs - xd),
             static_cast<std::int32_t>(ys - yd), ConversionBetween(to, from));
     return TRUE;
@@ -134,7 +131,6 @@ WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height
     if (!ResolveTarget(*table, dst, &to) || !ResolveTarget(*table, src, &from)) return FALSE;
     Surface& destination = to.bitmap->surface;
     const DepthConversion conversion = ConversionBetween(to, from);
-    to.bitmap->MarkDrawn();
     // The raster code's plans and snapshots take memory; running out of it fails the call, as
     // on Windows, rather than throwing through a C interface.
     try {
@@ -146,11 +142,8 @@ WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height
             return StretchCopy(destination, to.clip, x, y, width, height, snapshot, xSrc, ySrc,
                                widthSrc, heightSrc, conversion);
         }
-        // A section's bits can change behind the layer's back, so its pixels carry no stamp.
-        const PixelStamp stamp =
-            from.bitmap->dibSection ? kUnstampedPixels : from.bitmap->pixelStamp;
-        return CachedStretchCopy(destination, to.clip, x, y, width, height, from.bitmap->surface,
-                                 stamp, xSrc, ySrc, widthSrc, heightSrc, conversion);
+        return StretchCopy(destination, to.clip, x, y, width, height, from.bitmap->surface, xSrc,
+                           ySrc, widthSrc, heightSrc, conversion);
     } catch (const std::bad_alloc&) {
         return FALSE;
     }

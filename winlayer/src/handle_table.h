@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 
-#include "pixel_stamp.h"
 #include "surface.h"
 #include "winlayer/win32_api.h"
 
@@ -20,10 +19,6 @@ struct GdiObjectData {
 struct BitmapData : GdiObjectData {
     Surface surface;
     bool dibSection = false;  // its bits are the caller's to read (bmBits); else a device bitmap
-    // Renewed by every call that draws into the bitmap (see MarkDrawn); a scaled copy kept under
-    // an older stamp is then no longer reused.
-    PixelStamp pixelStamp = NewPixelStamp();
-    void MarkDrawn() { pixelStamp = NewPixelStamp(); }
 };
 
 struct PenData : GdiObjectData {
