@@ -49,17 +49,6 @@ void WarnAboutPicture(const SettingPairs& pairs, std::ostream& err) {
     }
 }
 
-bool GatherSettings(const Options& options, SettingPairs* pairs, std::string* error) {
-    for (const SettingSource& source : options.sources) {
-        if (!source.isFile) {
-            pairs->push_back(source.pair);
-        } else if (!ReadSettingsFile(source.path, pairs, error)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string NoPairsMessage(const Options& options) {
     std::string files;
     for (const SettingSource& source : options.sources) {

@@ -152,3 +152,14 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
     }
     return true;
 }
+
+bool GatherSettings(const Options& options, SettingPairs* pairs, std::string* error) {
+    for (const SettingSource& source : options.sources) {
+        if (!source.isFile) {
+            pairs->push_back(source.pair);
+        } else if (!ReadSettingsFile(source.path, pairs, error)) {
+            return false;
+        }
+    }
+    return true;
+}

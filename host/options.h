@@ -36,5 +36,9 @@ struct Options {
 // an option without its value, a malformed pair or value, or a canvas size out of range.
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error);
 
+// The settings pairs of every source in command-line order, the files read; false with `error`
+// when a settings file cannot be read or parsed.
+bool GatherSettings(const Options& options, SettingPairs* pairs, std::string* error);
+
 // The format a file name asks for: BMP for a name ending in ".bmp" in any case, else PNG.
 ImageFormat FormatForPath(const std::string& path);

@@ -84,17 +84,6 @@ bool ParseDialogOptions(const std::vector<std::string>& arguments, DialogOptions
     return true;
 }
 
-bool GatherSettings(const Options& options, SettingPairs* pairs, std::string* error) {
-    for (const SettingSource& source : options.sources) {
-        if (!source.isFile) {
-            pairs->push_back(source.pair);
-        } else if (!ReadSettingsFile(source.path, pairs, error)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 int PaintCount(HWND dialog) {
     return static_cast<int>(SendMessageW(dialog, kGetPaintCountMessage, 0, 0));
 }
