@@ -131,6 +131,8 @@ WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height
     if (!ResolveTarget(*table, dst, &to) || !ResolveTarget(*table, src, &from)) return FALSE;
     Surface& destination = to.bitmap->surface;
     const DepthConversion conversion = ConversionBetween(to, from);
+    const StretchRequest request = {
+        {x, y, width, height}, {xSrc, ySrc, widthSrc, heightSrc}, to.clip};
     // The raster code's plans and snapshots take memory; running out of it fails the call, as
     // on Windows, rather than throwing through a C interface.
     try {
@@ -139,11 +141,9 @@ WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height
             // reads from a snapshot.
             FailAllocationIfAsked();
             const Surface snapshot = from.bitmap->surface;
-            return StretchCopy(destination, to.clip, x, y, width, height, snapshot, xSrc, ySrc,
-                               widthSrc, heightSrc, conversion);
+            return StretchCopy(destination, snapshot, request, conversion);
         }
-        return StretchCopy(destination, to.clip, x, y, width, height, from.bitmap->surface, xSrc,
-                           ySrc, widthSrc, heightSrc, conversion);
+        return StretchCopy(destination, from.bitmap->surface, request, conversion);
     } catch (const std::bad_alloc&) {
         return FALSE;
     }

@@ -256,18 +256,23 @@ struct PlanCache {
     StretchPlan plan;
 };
 
-const StretchPlan* CachedPlan(int wd, int hd, int ws, int hs) {
+bool SameExtents(const PlanCache& cache, const StretchRequest& request) {
+    return cache.wd == request.destination.width && cache.hd == request.destination.height &&
+           cache.ws == request.source.width && cache.hs == request.source.height;
+}
+
+const StretchPlan* CachedPlan(const StretchRequest& request) {
     thread_local PlanCache cache;
-    if (cache.built && cache.wd == wd && cache.hd == hd && cache.ws == ws && cache.hs == hs) {
-        return &cache.plan;
-    }
-    const bool repeat =
-        cache.seen && cache.wd == wd && cache.hd == hd && cache.ws == ws && cache.hs == hs;
+    if (cache.built && SameExtents(cache, request)) return &cache.plan;
+    const bool repeat = cache.seen && SameExtents(cache, request);
     cache.seen = true;
-    cache.wd = wd, cache.hd = hd, cache.ws = ws, cache.hs = hs;
+    cache.wd = request.destination.width, cache.hd = request.destination.height;
+    cache.ws = request.source.width, cache.hs = request.source.height;
     cache.built = false;
-    if (!repeat || Length(wd) > kMaxPlannedLength || Length(hd) > kMaxPlannedLength) return nullptr;
-    cache.plan = StretchPlan::For(wd, hd, ws, hs);
+    if (!repeat || Length(cache.wd) > kMaxPlannedLength || Length(cache.hd) > kMaxPlannedLength) {
+        return nullptr;
+    }
+    cache.plan = StretchPlan::For(request);
     cache.built = true;
     return &cache.plan;
 }
@@ -285,37 +290,43 @@ AxisPlan::AxisPlan(std::int64_t sourceLength, std::int64_t destLength, bool drop
     }
 }
 
-StretchPlan StretchPlan::For(int wd, int hd, int ws, int hs) {
+StretchPlan StretchPlan::For(const StretchRequest& request) {
     StretchPlan plan;
-    if (wd == 0 || hd == 0 || ws == 0 || hs == 0) return plan;
-    plan.x = AxisPlan(Length(ws), Length(wd), DropsLast(ws, wd));
-    plan.y = AxisPlan(Length(hs), Length(hd), DropsLast(hs, hd));
+    if (request.DrawsNothing()) return plan;
+    const SignedRect& to = request.destination;
+    const SignedRect& from = request.source;
+    plan.x = AxisPlan(Length(from.width), Length(to.width), DropsLast(from.width, to.width));
+    plan.y = AxisPlan(Length(from.height), Length(to.height), DropsLast(from.height, to.height));
     return plan;
 }
 
-bool StretchPlan::Matches(int wd, int hd, int ws, int hs) const {
-    return x.Matches(Length(ws), Length(wd), DropsLast(ws, wd)) &&
-           y.Matches(Length(hs), Length(hd), DropsLast(hs, hd));
+bool StretchPlan::Matches(const StretchRequest& request) const {
+    const SignedRect& to = request.destination;
+    const SignedRect& from = request.source;
+    return x.Matches(Length(from.width), Length(to.width), DropsLast(from.width, to.width)) &&
+           y.Matches(Length(from.height), Length(to.height), DropsLast(from.height, to.height));
 }
 
-bool StretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
-                 const Surface& src, int xs, int ys, int ws, int hs,
+bool StretchCopy(Surface& dst, const Surface& src, const StretchRequest& request,
                  const DepthConversion& conversion) {
-    if (wd == 0 || hd == 0 || ws == 0 || hs == 0) return true;
-    return StretchCopy(dst, clip, xd, yd, wd, hd, src, xs, ys, ws, hs, conversion,
-                       CachedPlan(wd, hd, ws, hs));
+    if (request.DrawsNothing()) return true;
+    return StretchCopy(dst, src, request, conversion, CachedPlan(request));
 }
 
-bool StretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
-                 const Surface& src, int xs, int ys, int ws, int hs,
+bool StretchCopy(Surface& dst, const Surface& src, const StretchRequest& request,
                  const DepthConversion& conversion, const StretchPlan* plan) {
-    if (wd == 0 || hd == 0 || ws == 0 || hs == 0) return true;
+    if (request.DrawsNothing()) return true;
+    const PixelBox& clip = request.clip;
     assert(clip.Empty() || (clip.left >= 0 && clip.top >= 0 && clip.right <= dst.width &&
                             clip.bottom <= dst.height));
-    const AxisResult x = MapAxis(Axis{xd, wd, xs, ws, clip.left, clip.right, src.width},
-                                 plan != nullptr ? &plan->x : nullptr);
-    const AxisResult y = MapAxis(Axis{yd, hd, ys, hs, clip.top, clip.bottom, src.height},
-                                 plan != nullptr ? &plan->y : nullptr);
+    const SignedRect& to = request.destination;
+    const SignedRect& from = request.source;
+    const AxisResult x =
+        MapAxis(Axis{to.x, to.width, from.x, from.width, clip.left, clip.right, src.width},
+                plan != nullptr ? &plan->x : nullptr);
+    const AxisResult y =
+        MapAxis(Axis{to.y, to.height, from.y, from.height, clip.top, clip.bottom, src.height},
+                plan != nullptr ? &plan->y : nullptr);
     // Nothing visible to write succeeds. Otherwise Windows fails the single-pixel case whose
     // left-out last source pixel is the only one inside the source bitmap. (Wine also fails some
     // other calls whose visible pixels all lack a source inside the bitmap, by no rule found; we

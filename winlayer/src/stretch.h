@@ -35,29 +35,48 @@ class AxisPlan {
     std::vector<std::uint32_t> end_;
 };
 
-// The two axes' tables for one (ws, hs, wd, hd). Building costs one entry per destination index of
-// the whole extent, so it is only worth it for extents that are drawn many times.
+// A rectangle as StretchBlt takes it: an origin and signed extents (a negative one mirrors).
+struct SignedRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// One StretchBlt call, resolved once where the layer takes it: the source rectangle, the
+// destination rectangle, and the destination's clip (within its bitmap), the one place the clip is
+// applied.
+struct StretchRequest {
+    SignedRect destination;
+    SignedRect source;
+    PixelBox clip;
+    // A zero extent on either side draws nothing.
+    bool DrawsNothing() const {
+        return destination.width == 0 || destination.height == 0 || source.width == 0 ||
+               source.height == 0;
+    }
+};
+
+// The two axes' tables for one request's extents. Building costs one entry per destination index
+// of the whole extent, so it is only worth it for extents that are drawn many times.
 struct StretchPlan {
     AxisPlan x;
     AxisPlan y;
-    static StretchPlan For(int wd, int hd, int ws, int hs);
-    bool Matches(int wd, int hd, int ws, int hs) const;
+    static StretchPlan For(const StretchRequest& request);
+    bool Matches(const StretchRequest& request) const;
 };
 
-// Copies the source rectangle (xs, ys, ws, hs) of `src` onto the destination rectangle
-// (xd, yd, wd, hd) of `dst`, writing only pixels inside `clip` (already within dst's bounds).
-// Negative extents mirror; a zero extent draws nothing. Shrinking ANDs the source pixels that
-// fall together. Each source pixel changes depth as `conversion` says (see ConvertPixel) before
-// the AND. Returns what GDI returns.
+// Copies the request's source rectangle of `src` onto its destination rectangle of `dst`,
+// writing only pixels inside its clip. Shrinking ANDs the source pixels that fall together. Each
+// source pixel changes depth as `conversion` says (see ConvertPixel) before the AND. Returns what
+// GDI returns.
 //
 // With a `plan` that matches the extents its tables are used instead of fresh ones (the pixels
 // are the same either way); a plan for other extents is ignored. Without one, a small per-thread
 // cache keeps the last plan once the same extents come twice in a row.
-bool StretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
-                 const Surface& src, int xs, int ys, int ws, int hs,
+bool StretchCopy(Surface& dst, const Surface& src, const StretchRequest& request,
                  const DepthConversion& conversion);
-bool StretchCopy(Surface& dst, const PixelBox& clip, int xd, int yd, int wd, int hd,
-                 const Surface& src, int xs, int ys, int ws, int hs,
+bool StretchCopy(Surface& dst, const Surface& src, const StretchRequest& request,
                  const DepthConversion& conversion, const StretchPlan* plan);
 
 }  // namespace winlayer
