@@ -1,10 +1,10 @@
 #include "settings/numbers.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include "platform/decimal.h"
 #include "platform/system_calls.h"
 namespace {
 
@@ -64,7 +64,8 @@ double ParseLeadingDouble(const WCHAR* text) {
         }
     }
     double value = 0.0;
-    const auto parsed = std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto parsed =
+        platform::DecimalToDouble(number.data(), number.data() + number.size(), value);
     if (parsed.ec == std::errc::result_out_of_range) {
         value = LeadingMagnitude(mantissa, exponent) > 0 ? HUGE_VAL : 0.0;
     }

@@ -1,0 +1,90 @@
+// The page's entry point into the WebAssembly module: settings in as UTF-8 "key=value" lines,
+// a canvas size in, the painted pixels out as RGBA bytes. It paints through the same exported
+// functions and the same layer calls as wmpreview: one preview object for the module's life, as
+// the settings dialog keeps one, and a new canvas for every paint.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/preview_renderer.h"
+
+namespace {
+
+std::unique_ptr<PluginLibrary> library;
+std::unique_ptr<PreviewRenderer> renderer;
+std::vector<std::uint8_t> pixels;
+std::string lastError;
+
+// One pair a line; the key ends at the line's first '='. A line without one is no pair.
+SettingPairs ParseLines(const std::string& text) {
+    SettingPairs pairs;
+    std::string::size_type start = 0;
+    while (start <= text.size()) {
+        std::string::size_type end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const std::string::size_type equals = line.find('=');
+        if (equals != std::string::npos) {
+            pairs.push_back(SettingPair{line.substr(0, equals), line.substr(equals + 1)});
+        }
+        start = end + 1;
+    }
+    return pairs;
+}
+
+bool EnsureRenderer() {
+    if (renderer) return true;
+    if (!library) library = PluginLibrary::Load(PluginLibrary::DefaultPath(), &lastError);
+    if (!library) return false;
+    renderer = PreviewRenderer::Create(*library, &lastError);
+    return renderer != nullptr;
+}
+
+void CopyAsRgba(const Canvas& canvas) {
+    pixels.resize(static_cast<std::size_t>(canvas.width()) * canvas.height() * 4);
+    std::size_t at = 0;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const std::uint32_t rgb = canvas.Pixel(x, y);
+            pixels[at++] = static_cast<std::uint8_t>(rgb >> 16);
+            pixels[at++] = static_cast<std::uint8_t>(rgb >> 8);
+            pixels[at++] = static_cast<std::uint8_t>(rgb);
+            pixels[at++] = 0xFF;
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+// 1 when the preview was painted (its pixels then wait at wmp_pixels()), 0 with a message at
+// wmp_error() otherwise. A trap inside ends this call; the module is then unusable.
+EMSCRIPTEN_KEEPALIVE int wmp_render(const char* settings, int width, int height) {
+    lastError.clear();
+    if (width < 1 || height < 1 || width > 8192 || height > 8192) {
+        lastError = "the canvas must be 1 to 8192 pixels a side";
+        return 0;
+    }
+    if (!EnsureRenderer()) return 0;
+    const std::unique_ptr<Canvas> canvas =
+        renderer->Paint(ParseLines(settings == nullptr ? "" : settings), width, height, &lastError);
+    if (!canvas) return 0;
+    CopyAsRgba(*canvas);
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* wmp_pixels() { return pixels.data(); }
+
+EMSCRIPTEN_KEEPALIVE const char* wmp_error() { return lastError.c_str(); }
+
+// For the page's test of fault containment: an access the virtual machine traps on.
+EMSCRIPTEN_KEEPALIVE int wmp_trap() {
+    volatile std::uintptr_t far = 0xFFFFFFF0u;
+    return *reinterpret_cast<volatile int*>(far);
+}
+
+}  // extern "C"
