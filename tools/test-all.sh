@@ -8,7 +8,8 @@ root=$(pwd)
 jobs=$(nproc)
 
 packages=(cmake g++ make clang clang-format libclang-rt-14-dev googletest libbenchmark-dev libstb-dev libpng-dev
-          locales-all valgrind g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32 binutils-mingw-w64-i686 python3 xvfb)
+          locales-all valgrind g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32 binutils-mingw-w64-i686 python3 xvfb
+          emscripten node-acorn chromium)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -85,6 +86,8 @@ configure_and_build() {
 
 echo "== native build"
 configure_and_build linux -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== WebAssembly build"
+"$root/tools/build-web.sh" >/dev/null
 echo "== sanitizer build"
 configure_and_build sanitize -DCMAKE_BUILD_TYPE=Debug -DWMP_SANITIZE=ON -DWMP_BENCHMARKS=OFF
 echo "== Windows build"
@@ -121,6 +124,8 @@ first_command() {
 run "format check" format_check
 run "the README's first command (tools/preview.sh)" first_command
 run "native tests" ctest --test-dir "$root/build/linux" --output-on-failure -j "$jobs"
+run "the web page in headless Chromium" python3 "$root/web/tests/page_pixels_test.py" \
+  "$root/build/web" "$root/build/linux/bin/wmpreview" "$root/tests/golden" "$root/host/sample/watermark.bmp"
 run "sanitizer tests" ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs"
 run "Windows tests under Wine" ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs"
 stop_display

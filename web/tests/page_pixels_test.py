@@ -1,0 +1,387 @@
+#!/usr/bin/env python3
+"""The web page in headless Chromium paints, pixel for pixel, what the Windows DLL painted for the
+golden scenes and what wmpreview writes for the same settings; a trap ends the call and a new
+instance of the module takes over.
+
+usage: page_pixels_test.py WEB_DIR WMPREVIEW GOLDEN_DIR SAMPLE_BMP
+"""
+import base64
+import http.server
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.parse
+import zlib
+
+
+def read_png(path):
+    """(width, height, rows of (r, g, b) tuples) of an 8-bit, non-interlaced RGB or RGBA PNG."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', path
+    at, idat, header = 8, b'', None
+    while at < len(data):
+        length, kind = struct.unpack('>I4s', data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b'IHDR':
+            header = struct.unpack('>IIBBBBB', body)
+        elif kind == b'IDAT':
+            idat += body
+        at += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, (path, header)
+    step = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - step] if i >= step else 0
+            b = previous[i]
+            c = previous[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * step:x * step + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
+
+
+def differences(expected, shot, width, height):
+    _, _, want = expected
+    shot_width, shot_height, got = shot
+    if shot_width < width or shot_height < height:
+        return [f'the screenshot is {shot_width}x{shot_height}, smaller than the canvas']
+    out = []
+    for y in range(height):
+        for x in range(width):
+            if want[y][x] != got[y][x]:
+                out.append(f'({x}, {y}): want {want[y][x]}, page shows {got[y][x]}')
+    return out
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    handler = lambda *a, **k: Quiet(*a, directory=folder, **k)  # noqa: E731
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def chromium_command(profile):
+    command = [shutil.which('chromium') or 'chromium', '--headless', '--disable-gpu',
+               '--disable-background-networking', '--disable-component-update', '--disable-sync',
+               '--no-first-run', f'--user-data-dir={profile}', '--hide-scrollbars',
+               '--force-device-scale-factor=1', '--virtual-time-budget=10000']
+    if os.geteuid() == 0:
+        command.append('--no-sandbox')
+    return command
+
+
+def page_url(port, width, height, pairs, extra=()):
+    query = [('bare', '1'), ('canvas', f'{width}x{height}')] + list(extra) + list(pairs)
+    return f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(query)
+
+
+def screenshot(port, profile, out, width, height, pairs, extra=()):
+    command = chromium_command(profile) + [f'--window-size={max(width, 64)},{max(height, 64)}',
+                                           f'--screenshot={out}',
+                                           page_url(port, width, height, pairs, extra)]
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=60)
+    return read_png(out)
+
+
+def dom(port, profile, width, height, pairs, extra=()):
+    command = chromium_command(profile) + ['--dump-dom', page_url(port, width, height, pairs, extra)]
+    return subprocess.run(command, check=True, capture_output=True, text=True, timeout=60).stdout
+
+
+class DevTools:
+    """Chromium driven through its DevTools protocol over a pipe (--remote-debugging-pipe)."""
+
+    def __init__(self, profile, url, width, height):
+        to_child_read, self.to_child = os.pipe()
+        self.from_child, from_child_write = os.pipe()
+        command = chromium_command(profile) + ['--remote-debugging-pipe',
+                                               f'--window-size={width},{height}', url]
+        command = [c for c in command if not c.startswith('--virtual-time-budget')]
+
+        def child_fds():
+            os.dup2(to_child_read, 3)
+            os.dup2(from_child_write, 4)
+
+        self.process = subprocess.Popen(command, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, preexec_fn=child_fds,
+                                        close_fds=False)
+        os.close(to_child_read)
+        os.close(from_child_write)
+        self.buffer = b''
+        self.next_id = 0
+        self.session = None
+        page = None
+        deadline = time.time() + 30
+        while page is None and time.time() < deadline:
+            targets = self.call('Target.getTargets')['targetInfos']
+            page = next((t for t in targets if t['type'] == 'page'), None)
+        self.session = self.call('Target.attachToTarget',
+                                 {'targetId': page['targetId'], 'flatten': True})['sessionId']
+
+    def call(self, method, params=None):
+        self.next_id += 1
+        message = {'id': self.next_id, 'method': method, 'params': params or {}}
+        if self.session and not method.startswith('Target.'):
+            message['sessionId'] = self.session
+        os.write(self.to_child, json.dumps(message).encode() + b'\0')
+        while True:
+            while b'\0' not in self.buffer:
+                chunk = os.read(self.from_child, 1 << 20)
+                if not chunk:
+                    raise RuntimeError('Chromium closed its pipe')
+                self.buffer += chunk
+            raw, self.buffer = self.buffer.split(b'\0', 1)
+            reply = json.loads(raw)
+            if reply.get('id') == self.next_id:
+                if 'error' in reply:
+                    raise RuntimeError(f'{method}: {reply["error"]}')
+                return reply['result']
+
+    def evaluate(self, expression):
+        result = self.call('Runtime.evaluate', {'expression': expression, 'awaitPromise': True,
+                                                'returnByValue': True})
+        return result['result'].get('value')
+
+    def paints(self):
+        return int(self.evaluate('Number(document.body.dataset.paints || 0)') or 0)
+
+    def wait_for_paint_after(self, count):
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            if self.paints() > count:
+                return True
+            time.sleep(0.05)
+        return False
+
+    def canvas(self):
+        """(width, height, rows of (r, g, b)) of the canvas's bitmap."""
+        text = self.evaluate("""(() => {
+            const c = document.getElementById('preview');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            let s = ''; for (let i = 0; i < d.length; i += 8192)
+              s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
+            return c.width + 'x' + c.height + ':' + btoa(s); })()""")
+        size, data = text.split(':', 1)
+        width, height = map(int, size.split('x'))
+        raw = base64.b64decode(data)
+        rows = [[tuple(raw[(y * width + x) * 4:(y * width + x) * 4 + 3]) for x in range(width)]
+                for y in range(height)]
+        return width, height, rows
+
+    def set_control(self, element, value):
+        before = self.paints()
+        self.evaluate(f"""(() => {{ const e = document.getElementById({json.dumps(element)});
+            e.value = {json.dumps(value)};
+            e.dispatchEvent(new Event('input', {{ bubbles: true }})); }})()""")
+        return self.wait_for_paint_after(before)
+
+    def choose_file(self, path):
+        before = self.paints()
+        root = self.call('DOM.getDocument')['root']['nodeId']
+        node = self.call('DOM.querySelector', {'nodeId': root, 'selector': '#picture'})['nodeId']
+        self.call('DOM.setFileInputFiles', {'nodeId': node, 'files': [path]})
+        return self.wait_for_paint_after(before)
+
+    def close(self):
+        try:
+            self.call('Browser.close')
+        except (RuntimeError, OSError):
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        os.close(self.to_child)
+        os.close(self.from_child)
+
+
+def small_bmp(path):
+    """A 7x5 24-bit bottom-up bitmap of distinct colours."""
+    width, height = 7, 5
+    stride = (width * 3 + 3) & ~3
+    pixels = b''
+    for y in range(height):
+        row = b''.join(bytes(((x * 37) & 255, (y * 59) & 255, ((x + y) * 23 + 90) & 255))
+                       for x in range(width))
+        pixels += row + b'\0' * (stride - len(row))
+    header = struct.pack('<2sIHHI', b'BM', 54 + len(pixels), 0, 0, 54)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, 'wb') as f:
+        f.write(header + info + pixels)
+
+
+def wmpreview_png(wmpreview, out, width, height, pairs):
+    subprocess.run([wmpreview, '--size', f'{width}x{height}', '-o', out] +
+                   [f'{k}={v}' for k, v in pairs], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    return read_png(out)
+
+
+def check_controls(port, work, wmpreview, sample):
+    """The form drives the canvas: a control's change, a chosen picture, a bad picture."""
+    failures = []
+    width, height = 300, 424
+    pairs = A4 + [('piw_size', '1500'), ('piw_position', 'center')]
+    url = page_url(port, width, height, [('piw_filepath', PICTURE)] + pairs)
+    tools = DevTools(os.path.join(work, 'profile-cdp'), url, 640, 480)
+
+    def expect(name, ok, detail=''):
+        print(f'{"ok  " if ok else "FAIL"} {name}')
+        if not ok:
+            failures.append(f'{name}{": " + detail if detail else ""}')
+
+    def same_as(name, native_pairs):
+        native = wmpreview_png(wmpreview, os.path.join(work, name + '.png'), width, height,
+                               native_pairs)
+        wrong = differences(native, tools.canvas(), width, height)
+        expect(name, not wrong, f'{len(wrong)} pixels differ, first {wrong[0]}' if wrong else '')
+
+    try:
+        expect('the page paints when it opens', tools.wait_for_paint_after(0))
+        before = tools.canvas()
+        expect('a changed position repaints', tools.set_control('position', 'bottomleft'))
+        expect('the canvas changed', tools.canvas()[2] != before[2])
+        query = tools.evaluate('location.search')
+        expect('the query string holds the new position', 'piw_position=bottomleft' in query, query)
+        same_as('position bottomleft as wmpreview',
+                [('piw_filepath', sample)] + A4 + [('piw_size', '1500'),
+                                                    ('piw_position', 'bottomleft')])
+        picture = os.path.join(work, 'colours.bmp')
+        small_bmp(picture)
+        expect('a chosen picture repaints', tools.choose_file(picture))
+        same_as('the chosen picture as wmpreview',
+                A4 + [('piw_size', '1500'), ('piw_position', 'bottomleft'),
+                      ('piw_filepath', picture)])
+        with_picture = tools.canvas()
+        bad = os.path.join(work, 'broken.bmp')
+        with open(bad, 'wb') as f:
+            f.write(b'BM' + b'\xff' * 10)
+        expect('a bad picture repaints', tools.choose_file(bad))
+        message = tools.evaluate("document.getElementById('status').textContent")
+        expect('a bad picture gets a plain message', 'cannot be drawn' in (message or ''), message)
+        same_as('the sheet without the bad picture as wmpreview',
+                A4 + [('piw_size', '1500'), ('piw_position', 'bottomleft'),
+                      ('piw_filepath', bad)])
+        expect('the bad picture is not drawn', tools.canvas()[2] != with_picture[2])
+        expect('the page stays usable after a bad picture', tools.set_control('size', '800'))
+    finally:
+        tools.close()
+    return failures
+
+
+# Golden scenes without a picture: the DLL's pixels under the real GDI.
+GOLDEN = [
+    ('no_settings_200x150', 200, 150, [('jobtype', 'print')]),
+    ('landscape_without_size_200x150', 200, 150, [('orientation', 'landscape')]),
+    ('only_x_size_landscape_200x150', 200, 150,
+     [('documentsize_x', '21000'), ('orientation', 'landscape')]),
+    ('a4_two_pages_per_sheet_200x150', 200, 150,
+     [('documentsize_x', '21000'), ('documentsize_y', '29700'), ('layout', '2pagespersheet')]),
+    ('a4_200x150', 200, 150, [('documentsize_x', '21000'), ('documentsize_y', '29700')]),
+    ('a4_landscape_200x150', 200, 150,
+     [('documentsize_x', '21000'), ('documentsize_y', '29700'), ('orientation', 'landscape')]),
+]
+
+# With the sample picture: the page's built-in copy against wmpreview reading the source tree's.
+A4 = [('documentsize_x', '21000'), ('documentsize_y', '29700')]
+PICTURE = '/sample/watermark.bmp'
+AGAINST_WMPREVIEW = [
+    ('sample_center', 300, 424, A4 + [('piw_size', '2000'), ('piw_position', 'center')]),
+    ('sample_tiled', 300, 424, A4 + [('piw_size', '700'), ('piw_repeat', 'on')]),
+    ('letter_landscape_topright', 320, 240,
+     [('documentsize_x', '21590'), ('documentsize_y', '27940'), ('orientation', 'landscape'),
+      ('piw_size', '1500'), ('piw_position', 'topright')]),
+    ('custom_offset_fraction', 211, 157,
+     A4 + [('layout', '6pagespersheet'), ('piw_size', '1234.5'), ('piw_position', 'custom'),
+           ('piw_positionx_inch', '150.5'), ('piw_positiony_inch', '-75')]),
+    ('bottomcenter_per_logical_page', 150, 212,
+     A4 + [('layout', '2pagespersheet'), ('piw_perlogicalpage', 'on'), ('piw_size', '900'),
+           ('piw_position', 'bottomcenter')]),
+]
+
+README_PAGE = A4 + [('piw_filepath', PICTURE), ('piw_size', '1500'), ('piw_position', 'topright')]
+
+
+def main():
+    web_dir, wmpreview, golden_dir, sample = sys.argv[1:5]
+    failures = []
+    work = tempfile.mkdtemp(prefix='wmp-web-test-')
+    server = serve(web_dir)
+    port = server.server_address[1]
+    profile = os.path.join(work, 'profile')
+    try:
+        for name, width, height, pairs in GOLDEN:
+            shot = screenshot(port, profile, os.path.join(work, name + '.png'), width, height, pairs)
+            wrong = differences(read_png(os.path.join(golden_dir, name + '.png')), shot, width, height)
+            print(f'{"ok  " if not wrong else "FAIL"} golden {name}')
+            failures += [f'golden {name}: {len(wrong)} pixels differ, first {wrong[0]}'] if wrong else []
+        for name, width, height, pairs in AGAINST_WMPREVIEW:
+            native = os.path.join(work, name + '-wmpreview.png')
+            subprocess.run([wmpreview, '--size', f'{width}x{height}', '-o', native,
+                            f'piw_filepath={sample}'] + [f'{k}={v}' for k, v in pairs],
+                           check=True, stdout=subprocess.DEVNULL)
+            page_pairs = [('piw_filepath', PICTURE)] + pairs
+            shot = screenshot(port, profile, os.path.join(work, name + '.png'), width, height,
+                              page_pairs)
+            wrong = differences(read_png(native), shot, width, height)
+            print(f'{"ok  " if not wrong else "FAIL"} wmpreview {name}')
+            failures += [f'wmpreview {name}: {len(wrong)} pixels differ, first {wrong[0]}'] if wrong else []
+        # A trap in the module ends the call; a new instance paints the same settings.
+        name, width, height, pairs = AGAINST_WMPREVIEW[0]
+        page_pairs = [('piw_filepath', PICTURE)] + pairs
+        text = dom(port, profile, width, height, page_pairs, [('selftest', 'trap')])
+        restarted = 'data-state="restarted"' in text and 'a new instance of the module' in text
+        shot = screenshot(port, profile, os.path.join(work, 'after-trap.png'), width, height,
+                          page_pairs, [('selftest', 'trap')])
+        wrong = differences(read_png(os.path.join(work, name + '-wmpreview.png')), shot, width, height)
+        print(f'{"ok  " if restarted and not wrong else "FAIL"} a trap ends the call, a new instance paints')
+        if not restarted:
+            failures.append('after a trap the page does not say a new instance took over')
+        if wrong:
+            failures.append(f'after a trap: {len(wrong)} pixels differ, first {wrong[0]}')
+        failures += check_controls(port, work, wmpreview, sample)
+        # The README's picture of the whole page, when asked for.
+        if os.environ.get('WMP_WEB_PAGE_SCREENSHOT'):
+            url = f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(README_PAGE)
+            subprocess.run(chromium_command(profile) + ['--window-size=820,470',
+                           f'--screenshot={os.environ["WMP_WEB_PAGE_SCREENSHOT"]}', url],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=60)
+    finally:
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
