@@ -87,11 +87,11 @@ def serve(folder):
     return server
 
 
-def chromium_command(profile):
+def chromium_command(profile, scale=1):
     command = [shutil.which('chromium') or 'chromium', '--headless', '--disable-gpu',
                '--disable-background-networking', '--disable-component-update', '--disable-sync',
                '--no-first-run', f'--user-data-dir={profile}', '--hide-scrollbars',
-               '--force-device-scale-factor=1', '--virtual-time-budget=10000']
+               f'--force-device-scale-factor={scale}', '--virtual-time-budget=10000']
     if os.geteuid() == 0:
         command.append('--no-sandbox')
     return command
@@ -119,10 +119,10 @@ def dom(port, profile, width, height, pairs, extra=()):
 class DevTools:
     """Chromium driven through its DevTools protocol over a pipe (--remote-debugging-pipe)."""
 
-    def __init__(self, profile, url, width, height):
+    def __init__(self, profile, url, width, height, scale=1):
         to_child_read, self.to_child = os.pipe()
         self.from_child, from_child_write = os.pipe()
-        command = chromium_command(profile) + ['--remote-debugging-pipe',
+        command = chromium_command(profile, scale) + ['--remote-debugging-pipe',
                                                f'--window-size={width},{height}', url]
         command = [c for c in command if not c.startswith('--virtual-time-budget')]
 
@@ -243,6 +243,30 @@ def wmpreview_png(wmpreview, out, width, height, pairs):
                    [f'{k}={v}' for k, v in pairs], check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     return read_png(out)
+
+
+def check_device_pixels(port, work, wmpreview, sample):
+    """At a device-pixel ratio of 2 the canvas's bitmap is the preview at twice the size."""
+    failures = []
+    pairs = A4 + [('piw_size', '2000'), ('piw_position', 'center')]
+    url = f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(
+        [('canvas', '150x212'), ('piw_filepath', PICTURE)] + pairs)
+    tools = DevTools(os.path.join(work, 'profile-dpr'), url, 800, 600, scale=2)
+    try:
+        painted = tools.wait_for_paint_after(0)
+        shown = tools.evaluate("(() => { const c = document.getElementById('preview');"
+                               " return [c.width, c.height, c.style.width, c.style.height]; })()")
+        right = painted and shown == [300, 424, '150px', '212px']
+        native = wmpreview_png(wmpreview, os.path.join(work, 'dpr2.png'), 300, 424,
+                               [('piw_filepath', sample)] + pairs)
+        wrong = differences(native, tools.canvas(), 300, 424) if right else []
+        ok = right and not wrong
+        print(f'{"ok  " if ok else "FAIL"} device-pixel ratio 2: a 300x424 bitmap shown at 150x212')
+        if not ok:
+            failures.append(f'device-pixel ratio 2: canvas {shown}, {len(wrong)} pixels differ')
+    finally:
+        tools.close()
+    return failures
 
 
 def check_controls(port, work, wmpreview, sample):
@@ -368,6 +392,7 @@ def main():
         if wrong:
             failures.append(f'after a trap: {len(wrong)} pixels differ, first {wrong[0]}')
         failures += check_controls(port, work, wmpreview, sample)
+        failures += check_device_pixels(port, work, wmpreview, sample)
         # The README's picture of the whole page, when asked for.
         if os.environ.get('WMP_WEB_PAGE_SCREENSHOT'):
             url = f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(README_PAGE)
