@@ -14,6 +14,7 @@ mkdir -p "$objects"
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 command -v em++ >/dev/null || { echo "em++ not found: apt-get install emscripten" >&2; exit 1; }
 
+# The plug-in, its layer and the host code the entry point and the scene tests share.
 sources() {
     for file in "$root"/settings/*.cpp "$root"/render/*.cpp "$root"/faults/*.cpp \
         "$root"/plugin/watermark_preview.cpp "$root"/plugin/exports.cpp \
@@ -24,37 +25,68 @@ sources() {
         esac
         echo "$file"
     done
-    for file in plugin_loader_common plugin_loader_wasm canvas preview_renderer printable utf16; do
+    for file in plugin_loader_common plugin_loader_wasm canvas; do
         echo "$root/host/$file.cpp"
     done
-    echo "$root/web/entry.cpp"
 }
 
 # Both native targets compute in IEEE double precision with no fused multiply-add; so does this.
 flags="-std=c++17 -O2 -Wall -Wextra -Werror -ffp-contract=off -fwasm-exceptions
   -I$root -I$root/include -I$root/winlayer/include -I$root/winlayer/src -DWINLAYER_BUILD"
-objs=""
-for src in $(sources); do
-    rel=${src#"$root"/}
-    obj=$objects/$(echo "$rel" | tr / _).o
-    if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find "$root" -name '*.h' -newer "$obj" \
-        -not -path "$root/build/*" -print -quit)" ]; then
-        echo "em++ $rel"
-        # Off x86 the reader's kernel choice leaves one local unused (the layer is not this
-        # script's to change); every other warning stays an error.
-        extra=""
-        case $rel in winlayer/src/bmp_reader_rgb24.cpp) extra=-Wno-unused-variable ;; esac
-        # shellcheck disable=SC2086
-        em++ $flags $extra -c "$src" -o "$obj"
-    fi
-    objs="$objs $obj"
-done
+
+# Compiles each source given (newer than its object, or older than a header) and prints the
+# objects; $extra_flags go to every one of them.
+compile() {
+    for src in "$@"; do
+        rel=${src#"$root"/}
+        case $src in "$root"/*) ;; *) rel=$(basename "$src") ;; esac
+        obj=$objects/$(echo "$rel" | tr / _).o
+        if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find "$root" -name '*.h' \
+            -newer "$obj" -not -path "$root/build/*" -print -quit)" ]; then
+            echo "em++ $rel" >&2
+            # Off x86 the reader's kernel choice leaves one local unused (the layer is not this
+            # script's to change); every other warning stays an error.
+            extra=""
+            case $rel in winlayer/src/bmp_reader_rgb24.cpp) extra=-Wno-unused-variable ;; esac
+            # shellcheck disable=SC2086
+            em++ $flags ${extra_flags:-} $extra -c "$src" -o "$obj" >&2
+        fi
+        echo "$obj"
+    done
+}
+
+# shellcheck disable=SC2046
+core=$(compile $(sources))
+# shellcheck disable=SC2086
+page=$(compile "$root"/host/preview_renderer.cpp "$root"/host/printable.cpp "$root"/host/utf16.cpp \
+    "$root"/web/entry.cpp)
 # The sample picture is built in, at the path the page's settings name.
 # shellcheck disable=SC2086
-em++ -O2 -fwasm-exceptions $objs -o "$out/watermark_preview.js" \
+em++ -O2 -fwasm-exceptions $core $page -o "$out/watermark_preview.js" \
     -sMODULARIZE=1 -sEXPORT_NAME=createWatermarkPreview -sALLOW_MEMORY_GROWTH=1 \
     -sEXPORTED_FUNCTIONS=_malloc,_free,_wmp_render,_wmp_pixels,_wmp_error,_wmp_trap \
     -sEXPORTED_RUNTIME_METHODS=FS,ccall,cwrap,UTF8ToString,HEAPU8 \
     --embed-file "$root/host/sample/watermark.bmp@/sample/watermark.bmp"
-cp "$root"/web/index.html "$root"/web/page.js "$out"/ 2>/dev/null || true
+cp "$root"/web/index.html "$root"/web/page.js "$out"/
 echo "built $out/watermark_preview.js and .wasm"
+
+# The golden scenes and the random scene suite of plugin_tests, for Node, where GoogleTest's
+# sources (Debian: googletest) and stb (libstb-dev) are installed:
+#   node --no-experimental-fetch build/web/scene_tests.js
+gtest=/usr/src/googletest/googletest
+if [ -d "$gtest/src" ] && [ -e /usr/include/stb/stb_image.h ]; then
+    extra_flags="-I$root/tests -isystem /usr/include/stb -isystem $gtest/include -I$gtest
+      -DWMP_GOLDEN_DIR=\"$root/tests/golden\" -DWMP_PLUGIN_PATH=\"watermark_preview\"
+      -DWMP_TEST_DATA_DIR=\"$root/tests/data\" -DWMP_FUZZ_CRASHERS_DIR=\"$root/fuzz/crashers\"
+      -DWMP_BMPSUITE_DIR=\"${WMP_BMPSUITE_DIR:-$root/../shared/bmpsuite}\""
+    # shellcheck disable=SC2086
+    tests=$(compile "$gtest"/src/gtest-all.cc "$gtest"/src/gtest_main.cc \
+        "$root"/tests/preview_scenes_test.cpp "$root"/tests/preview_scenes_random_test.cpp \
+        "$root"/tests/support/golden_scenes.cpp "$root"/tests/support/golden_image.cpp \
+        "$root"/tests/support/bmp_fixtures.cpp)
+    # The tests read the goldens and write their fixtures in the machine's own file system.
+    # shellcheck disable=SC2086
+    em++ -O2 -fwasm-exceptions $core $tests -o "$out/scene_tests.js" -sNODERAWFS=1 \
+        -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+    echo "built $out/scene_tests.js"
+fi

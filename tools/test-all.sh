@@ -126,6 +126,8 @@ run "the README's first command (tools/preview.sh)" first_command
 run "native tests" ctest --test-dir "$root/build/linux" --output-on-failure -j "$jobs"
 run "the web page in headless Chromium" python3 "$root/web/tests/page_pixels_test.py" \
   "$root/build/web" "$root/build/linux/bin/wmpreview" "$root/tests/golden" "$root/host/sample/watermark.bmp"
+run "the golden and random scenes in WebAssembly under Node" \
+  node --no-experimental-fetch "$root/build/web/scene_tests.js" --gtest_brief=1
 run "sanitizer tests" ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs"
 run "Windows tests under Wine" ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs"
 stop_display
