@@ -13,7 +13,10 @@ mkdir -p "$out"
 if [ "${1:-}" != "--no-build" ]; then
   cmake -S "$root" -B "$root/build/bench-linux" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
     -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
-  cmake --build "$root/build/bench-linux" -j2 --target paint_bench watermark_preview >&2
+  cmake --build "$root/build/bench-linux" -j2 --target paint_bench paint_bench_clock \
+    watermark_preview >&2
+  # The WebAssembly module and its clock loop, where Emscripten is installed.
+  if command -v em++ >/dev/null; then "$root/tools/build-web.sh" >&2; fi
   cmake -S "$root" -B "$root/build/bench-windows" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
@@ -27,6 +30,14 @@ echo "== Linux (Google Benchmark)" >&2
 for scene in $(awk -F'\t' '$1 == "copies" { print $2 }' "$out/linux.txt"); do
   "$root/build/bench-linux/bin/paint_bench" --memory_scene="$scene"
 done | tee "$out/memory.tsv" >&2
+
+# The same clock loop natively and as WebAssembly under Node, one after the other.
+rm -f "$out/wasm.tsv" "$out/linux-clock.tsv"
+if [ -f "$root/build/web/paint_bench.js" ] && command -v node >/dev/null; then
+  echo "== the clock loop natively, then as WebAssembly under Node" >&2
+  "$root/build/bench-linux/bin/paint_bench_clock" | tee "$out/linux-clock.tsv" >&2
+  node --no-experimental-fetch "$root/build/web/paint_bench.js" | tee "$out/wasm.tsv" >&2
+fi
 
 echo "== Windows DLL under Wine" >&2
 export WINEDEBUG=-all
@@ -72,8 +83,7 @@ def ratio(a, b):
 print("Paints: one PVW_PaintImage of the scene onto the 300 x 424 canvas (Linux: mean of Google "
       "Benchmark's run; Wine: mean of a clock loop). Copies: worked out from the sheet's geometry / "
       "measured on the painted canvas, Linux / Wine. StretchBlt calls: those the plug-in makes in "
-      "one paint on Linux (the layer reuses its last scaled copy only for a call that repeats the "
-      "previous call's mapping from the same unchanged bitmap).")
+      "one paint on Linux.")
 print()
 print("| scene | one paint | copies | Linux StretchBlt calls | Linux ms | Wine ms | Linux/Wine | "
       "Linux peak heap (1st / 2nd paint) |")
@@ -135,4 +145,20 @@ for picture, r in readers.items():
           f"{us(r['memory_floor'])} | {cell(ratio(r['memory'], r['memory_floor']), '{:.1f}x')} | "
           f"{us(r['wine'])} | {us(r['wine_floor'])} | "
           f"{cell(ratio(r['wine'], r['wine_floor']), '{:.1f}x')} |")
+
+import os
+if os.path.exists(f"{out}/wasm.tsv"):
+    native = tsv(f"{out}/linux-clock.tsv", "paint")
+    wasm = tsv(f"{out}/wasm.tsv", "paint")
+    print()
+    print("WebAssembly: the same clock loop (bench/clock_bench.cpp, the mean of at least 0.5 s of "
+          "paints) over the same scenes and pictures, built natively and with Emscripten, run one "
+          "after the other (the module under Node). Goal: at most 3x native.")
+    print()
+    print("| scene | native ms | WebAssembly ms | WebAssembly/native |")
+    print("|---|---:|---:|---:|")
+    for scene, (wasm_ms, *_rest) in wasm.items():
+        native_ms = float(native[scene][0]) if scene in native else None
+        print(f"| {scene} | {cell(native_ms, '{:.3f}')} | {float(wasm_ms):.3f} | "
+              f"{cell(ratio(float(wasm_ms), native_ms), '{:.2f}x')} |")
 PY

@@ -44,12 +44,8 @@ compile() {
         if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find "$root" -name '*.h' \
             -newer "$obj" -not -path "$root/build/*" -print -quit)" ]; then
             echo "em++ $rel" >&2
-            # Off x86 the reader's kernel choice leaves one local unused (the layer is not this
-            # script's to change); every other warning stays an error.
-            extra=""
-            case $rel in winlayer/src/bmp_reader_rgb24.cpp) extra=-Wno-unused-variable ;; esac
             # shellcheck disable=SC2086
-            em++ $flags ${extra_flags:-} $extra -c "$src" -o "$obj" >&2
+            em++ $flags ${extra_flags:-} -c "$src" -o "$obj" >&2
         fi
         echo "$obj"
     done
@@ -69,6 +65,17 @@ em++ -O2 -fwasm-exceptions $core $page -o "$out/watermark_preview.js" \
     --embed-file "$root/host/sample/watermark.bmp@/sample/watermark.bmp"
 cp "$root"/web/index.html "$root"/web/page.js "$out"/
 echo "built $out/watermark_preview.js and .wasm"
+
+# The benchmark's clock loop over its scenes, for Node, beside the same loop run natively
+# (bench/run.sh): node build/web/paint_bench.js
+extra_flags="-I$root/tests"
+# shellcheck disable=SC2086
+bench=$(compile "$root"/bench/clock_bench.cpp "$root"/bench/scenes.cpp "$root"/bench/bmp_writer.cpp)
+extra_flags=""
+# shellcheck disable=SC2086
+em++ -O2 -fwasm-exceptions $core $bench -o "$out/paint_bench.js" -sNODERAWFS=1 \
+    -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+echo "built $out/paint_bench.js"
 
 # The golden scenes and the random scene suite of plugin_tests, for Node, where GoogleTest's
 # sources (Debian: googletest) and stb (libstb-dev) are installed:

@@ -171,6 +171,8 @@ ExpandRgb24Rows ChooseRgb24Rows() {
 #if WINLAYER_SHUFFLE_KERNELS
     if (allowed >= Rgb24Kernel::kAvx2 && CpuHas(Rgb24Kernel::kAvx2)) return ExpandRowsAvx2;
     if (allowed >= Rgb24Kernel::kSsse3 && CpuHas(Rgb24Kernel::kSsse3)) return ExpandRowsSsse3;
+#else
+    (void)allowed;  // only the portable loop exists here
 #endif
     return ExpandRowsPortable;
 }

@@ -1,8 +1,9 @@
-// The benchmark's scenes against the real GDI: the DLL loaded as the settings dialog loads it,
-// timed with a plain clock loop. Prints one tab-separated line per figure on stdout, read by
-// run.sh:  paint <scene> <ms per paint> <copies worked out> <copies measured on the canvas>  and
-// reader <picture> <ms per LoadImageW from the file> <ms for the reader's floor>.
-#include <windows.h>
+// The benchmark's scenes timed with a plain clock loop, for the targets without Google Benchmark
+// and for the comparisons between targets: the DLL against the real GDI under Wine, the
+// WebAssembly module under Node, and the same loop natively on Linux beside it. The plug-in is
+// loaded as the settings dialog loads it. Prints one tab-separated line per figure on stdout, read
+// by run.sh:  paint <scene> <ms per paint> <copies worked out> <copies measured on the canvas>
+// and  reader <picture> <ms per LoadImageW from the file> <ms for the reader's floor>.
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <functional>
 
 #include "bench/scenes.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ int main() {
     }
     for (const bench::Picture& picture : pictures) {
         // What a paint pays for its picture: LoadImageW from the file, as the plug-in calls it.
-        const std::wstring path(picture.path.begin(), picture.path.end());
+        const WString path(picture.path.begin(), picture.path.end());
         const double load = FastestSecondsPerCall(
             [&] {
                 const HANDLE bitmap =
