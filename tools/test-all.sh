@@ -87,7 +87,7 @@ configure_and_build() {
 echo "== native build"
 configure_and_build linux -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== WebAssembly build"
-"$root/tools/build-web.sh" >/dev/null
+WMP_BMPSUITE_DIR="${bmpsuite:-$root/missing-bmpsuite}" "$root/tools/build-web.sh" >/dev/null
 echo "== sanitizer build"
 configure_and_build sanitize -DCMAKE_BUILD_TYPE=Debug -DWMP_SANITIZE=ON -DWMP_BENCHMARKS=OFF
 echo "== Windows build"
