@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/system_calls.h"
+#include "render/drawing.h"
 #include "render/gdi_guards.h"
 
 namespace {
@@ -95,11 +96,7 @@ void WatermarkPreview::Paint(HDC hostDC) {
 void WatermarkPreview::GetCanvasSize(HDC dc, SIZE* size) {
     try {
         if (dc == nullptr) return;
-        const HGDIOBJ bitmap = sys::GetCurrentObject(dc, OBJ_BITMAP);
-        BITMAP description = {};
-        if (sys::GetObjectW(bitmap, sizeof(description), &description) == 0) return;
-        size->cx = description.bmWidth;
-        size->cy = description.bmHeight;
+        MeasureSelectedBitmap(dc, size);
     } catch (...) {
     }
 }

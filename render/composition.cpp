@@ -34,6 +34,15 @@ void DrawFilledRect(HDC dc, const RECT& rect, const COLORREF& fill, const COLORR
     if (brush != nullptr) sys::DeleteObject(brush);
 }
 
+bool MeasureSelectedBitmap(HDC dc, SIZE* size) {
+    BITMAP description = {};
+    const HGDIOBJ bitmap = sys::GetCurrentObject(dc, OBJ_BITMAP);
+    if (sys::GetObjectW(bitmap, sizeof(description), &description) == 0) return false;
+    size->cx = description.bmWidth;
+    size->cy = description.bmHeight;
+    return true;
+}
+
 void WatermarkPreview::DrawPreview(HDC dc) {
     if (dc == nullptr) return;
 

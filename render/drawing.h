@@ -8,6 +8,10 @@
 void DrawFilledRect(HDC dc, const RECT& rect, const COLORREF& fill, const COLORREF& outline,
                     int width, int penStyle);
 
+// The width and height of the bitmap selected into `dc`; false, with `size` unchanged, when that
+// bitmap cannot be read.
+bool MeasureSelectedBitmap(HDC dc, SIZE* size);
+
 // `text` with every code unit up to 255 passed through the C run-time's tolower; the copy made so
 // far when memory runs out.
 WString ToLowerCopy(const WString& text);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "render/drawing.h"
 #include "render/gdi_guards.h"
 
 namespace {
@@ -87,15 +88,6 @@ class Scratch {
     bool selected_ = false;
 };
 
-bool MeasureCanvas(HDC dc, SIZE* canvas) {
-    BITMAP bitmap = {};
-    if (sys::GetObjectW(sys::GetCurrentObject(dc, OBJ_BITMAP), sizeof(bitmap), &bitmap) == 0)
-        return false;
-    canvas->cx = bitmap.bmWidth;
-    canvas->cy = bitmap.bmHeight;
-    return true;
-}
-
 // Copies the filled `done` columns (rows) on, twice as many each time, until `total` are filled.
 void RepeatAcross(HDC fill, int done, int total, int height) {
     while (done < total) {
@@ -115,7 +107,7 @@ void RepeatDown(HDC fill, int done, int total, int width) {
 // False, with nothing drawn, when the bitmaps cannot be had.
 bool DrawTilesFromOneCopy(HDC dc, HDC source, SIZE picture, const RECT& sheet, SIZE drawn) {
     SIZE canvas = {0, 0};
-    if (!MeasureCanvas(dc, &canvas)) return false;
+    if (!MeasureSelectedBitmap(dc, &canvas)) return false;
     const Axis across = PlanAxis(sheet.left, sheet.right, canvas.cx, drawn.cx);
     const Axis down = PlanAxis(sheet.top, sheet.bottom, canvas.cy, drawn.cy);
     if (across.length == 0 || down.length == 0) return true;  // no tile reaches the canvas

@@ -13,6 +13,7 @@
 #include "host/canvas.h"
 #include "host/plugin_loader.h"
 #include "support/bmp_fixtures.h"
+#include "support/canvas_pixels.h"
 #include "support/object_counts_linux.h"
 #include "support/settings_list.h"
 #include "winlayer/testing.h"
@@ -28,14 +29,6 @@ int OpenFileCount() {
     while (readdir(fds) != nullptr) ++count;
     closedir(fds);
     return count;
-}
-
-std::vector<std::uint32_t> Snapshot(const Canvas& canvas) {
-    std::vector<std::uint32_t> pixels;
-    for (int y = 0; y < canvas.height(); ++y) {
-        for (int x = 0; x < canvas.width(); ++x) pixels.push_back(canvas.Pixel(x, y));
-    }
-    return pixels;
 }
 
 TEST(FaultInTheLayer, EndsTheRequestAndLeavesNothingBehind) {
@@ -57,7 +50,7 @@ TEST(FaultInTheLayer, EndsTheRequestAndLeavesNothingBehind) {
 
         void* reference = plugin->create();
         ASSERT_EQ(plugin->paint(reference, settings.head(), canvas->dc()), 1);
-        const std::vector<std::uint32_t> expected = Snapshot(*canvas);
+        const std::vector<std::uint32_t> expected = PixelsOf(*canvas);
         plugin->release(reference);
 
         const Counts counts;
@@ -74,7 +67,7 @@ TEST(FaultInTheLayer, EndsTheRequestAndLeavesNothingBehind) {
         EXPECT_EQ(counts.Alive(OBJ_REGION), 0);
 
         EXPECT_EQ(plugin->paint(object, settings.head(), canvas->dc()), 1);
-        EXPECT_TRUE(Snapshot(*canvas) == expected) << "the next request paints normally";
+        EXPECT_TRUE(PixelsOf(*canvas) == expected) << "the next request paints normally";
         plugin->release(object);
         counts.ExpectNothingAlive();
     }

@@ -16,6 +16,7 @@
 #include "host/plugin_loader.h"
 #include "plugin/watermark_preview.h"
 #include "support/bmp_fixtures.h"
+#include "support/canvas_pixels.h"
 #include "support/fault_helpers.h"
 #include "support/gdi_test_support.h"
 #include "support/settings_list.h"
@@ -30,14 +31,6 @@ constexpr std::uint32_t kUntouched = 0x00123456;
 PluginLibrary& Plugin() { return fault_helpers::LoadedPlugin(); }
 
 using Pixels = std::vector<std::uint32_t>;
-
-Pixels Snapshot(const Canvas& canvas) {
-    Pixels pixels;
-    for (int y = 0; y < canvas.height(); ++y) {
-        for (int x = 0; x < canvas.width(); ++x) pixels.push_back(canvas.Pixel(x, y));
-    }
-    return pixels;
-}
 
 void Put(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
@@ -123,7 +116,7 @@ class HostSurvives : public ::testing::Test {
         canvas_->Fill(kUntouched);
         EXPECT_EQ(Plugin().paint(fresh, good.head(), canvas_->dc()), 1);
         Plugin().release(fresh);
-        return Snapshot(*canvas_);
+        return PixelsOf(*canvas_);
     }
 
     // A normal request on an object that went through a bad one paints what a fresh object does.
@@ -134,7 +127,7 @@ class HostSurvives : public ::testing::Test {
             const SettingsList good = PictureSettings(fixtures::ToWide(picture_), tiled);
             canvas_->Fill(kUntouched);
             EXPECT_EQ(Plugin().paint(object, good.head(), canvas_->dc()), 1);
-            EXPECT_TRUE(Snapshot(*canvas_) == expected);
+            EXPECT_TRUE(PixelsOf(*canvas_) == expected);
         }
     }
 
@@ -238,7 +231,7 @@ TEST_F(HostSurvives, ASettingsListThatLoops) {
         ASSERT_NE(object, nullptr);
         canvas_->Fill(kUntouched);
         EXPECT_EQ(Plugin().paint(object, &nodes[0], canvas_->dc()), 1);
-        EXPECT_TRUE(Snapshot(*canvas_) == expected) << "every pair of the loop was gathered";
+        EXPECT_TRUE(PixelsOf(*canvas_) == expected) << "every pair of the loop was gathered";
         Plugin().release(object);
     }
 }

@@ -13,6 +13,7 @@
 #include "host/canvas.h"
 #include "platform/win32.h"
 #include "support/bmp_fixtures.h"
+#include "support/canvas_pixels.h"
 #include "support/object_counts_linux.h"
 #include "winlayer/testing.h"
 
@@ -55,14 +56,6 @@ struct Making {
     const char* name;
     std::function<HGDIOBJ(int failures)> make;
 };
-
-std::vector<std::uint32_t> Pixels(const Canvas& canvas) {
-    std::vector<std::uint32_t> out;
-    for (int y = 0; y < canvas.height(); ++y) {
-        for (int x = 0; x < canvas.width(); ++x) out.push_back(canvas.Pixel(x, y));
-    }
-    return out;
-}
 
 void DeleteMade(HGDIOBJ made) {
     if (GetObjectType(made) == OBJ_MEMDC) {
@@ -159,13 +152,13 @@ TEST_F(LayerFailures, StretchBltOntoItselfFailsAndLeavesThePixelsWhenItsCopyCann
         for (int y = 0; y < 12; ++y) {
             for (int x = 0; x < 16; ++x) canvas->SetPixel(x, y, 0x00010203u * (x + 16 * y));
         }
-        const std::vector<std::uint32_t> before = Pixels(*canvas);
+        const std::vector<std::uint32_t> before = PixelsOf(*canvas);
         WlFailNextAllocations(1);
         EXPECT_EQ(StretchBlt(canvas->dc(), 0, 0, 8, 6, canvas->dc(), 0, 0, 16, 12, SRCCOPY), FALSE);
         WlFailNextAllocations(0);
-        EXPECT_EQ(Pixels(*canvas), before);
+        EXPECT_EQ(PixelsOf(*canvas), before);
         EXPECT_EQ(StretchBlt(canvas->dc(), 0, 0, 8, 6, canvas->dc(), 0, 0, 16, 12, SRCCOPY), TRUE);
-        EXPECT_NE(Pixels(*canvas), before) << "the same call draws once memory is back";
+        EXPECT_NE(PixelsOf(*canvas), before) << "the same call draws once memory is back";
     }
     counts.ExpectNothingAlive();
 }

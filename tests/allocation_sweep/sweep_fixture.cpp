@@ -45,15 +45,6 @@ SettingsList ListOf(const Pairs& pairs) {
 
 }  // namespace
 
-Pixels PixelsOf(const Canvas& canvas) {
-    Pixels pixels;
-    pixels.reserve(static_cast<std::size_t>(canvas.width()) * canvas.height());
-    for (int y = 0; y < canvas.height(); ++y) {
-        for (int x = 0; x < canvas.width(); ++x) pixels.push_back(canvas.Pixel(x, y));
-    }
-    return pixels;
-}
-
 bool HoldsOnlyMarker(const Canvas& canvas) {
     for (int y = 0; y < canvas.height(); ++y) {
         for (int x = 0; x < canvas.width(); ++x) {

@@ -14,6 +14,7 @@
 #include "platform/win32.h"
 #include "settings/settings_map.h"
 #include "support/bmp_fixtures.h"
+#include "support/canvas_pixels.h"
 #include "support/settings_list.h"
 
 namespace sweep {
@@ -26,7 +27,7 @@ constexpr long kMostAllocations = 20000;
 using Pixels = std::vector<std::uint32_t>;
 using Pairs = std::vector<std::pair<WString, WString>>;
 
-Pixels PixelsOf(const Canvas& canvas);
+using ::PixelsOf;
 bool HoldsOnlyMarker(const Canvas& canvas);
 
 // One request's settings, in the order the host lists them.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "host/canvas.h"
+#include "support/canvas_pixels.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -38,11 +39,7 @@ Image FromCanvas(const Canvas& canvas) {
     Image image;
     image.width = canvas.width();
     image.height = canvas.height();
-    image.pixels.reserve(static_cast<std::size_t>(image.width) *
-                         static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) image.pixels.push_back(canvas.Pixel(x, y));
-    }
+    image.pixels = PixelsOf(canvas);
     return image;
 }
 

@@ -4,14 +4,6 @@
 
 namespace exception_paths {
 
-Pixels PixelsOf(const Canvas& canvas) {
-    Pixels pixels;
-    for (int y = 0; y < canvas.height(); ++y) {
-        for (int x = 0; x < canvas.width(); ++x) pixels.push_back(canvas.Pixel(x, y));
-    }
-    return pixels;
-}
-
 bool HoldsOnlyMarker(const Canvas& canvas) {
     for (const std::uint32_t pixel : PixelsOf(canvas)) {
         if (pixel != kMarker) return false;

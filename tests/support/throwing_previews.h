@@ -11,6 +11,7 @@
 #include "host/canvas.h"
 #include "plugin/watermark_preview.h"
 #include "support/bmp_fixtures.h"
+#include "support/canvas_pixels.h"
 #include "support/settings_list.h"
 #include "watermark_preview_plugin.h"
 
@@ -19,7 +20,7 @@ namespace exception_paths {
 constexpr std::uint32_t kMarker = 0xFF111111;
 
 using Pixels = std::vector<std::uint32_t>;
-Pixels PixelsOf(const Canvas& canvas);
+using ::PixelsOf;
 bool HoldsOnlyMarker(const Canvas& canvas);
 // What GetClipRgn says of the device context: 1 with a clip region, 0 without.
 int ClipOf(HDC dc);
