@@ -10,6 +10,7 @@
 #include "host/canvas.h"
 #include "plugin/watermark_preview.h"
 #include "support/object_counts_linux.h"
+#include "winlayer/display.h"
 #include "winlayer/testing.h"
 
 namespace {
@@ -106,6 +107,29 @@ TEST(GdiCounters, DeviceResolutionIsSettable) {
     WlSetDeviceResolution(96);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
     EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), WlStockBitmap());
+    DeleteDC(dc);
+}
+
+// The setting for hosts: every device context follows it; values no display can have are
+// refused and change nothing.
+TEST(GdiCounters, DisplayResolutionIsAHostSetting) {
+    const HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(WlDisplayResolution(), 96) << "a host that never sets it gets 96";
+    EXPECT_TRUE(WlSetDisplayResolution(144));
+    const HDC later = CreateCompatibleDC(nullptr);
+    for (const HDC each : {dc, later}) {
+        EXPECT_EQ(GetDeviceCaps(each, LOGPIXELSX), 144);
+        EXPECT_EQ(GetDeviceCaps(each, LOGPIXELSY), 144);
+    }
+    for (const int refused : {0, -96, WL_MAX_DISPLAY_RESOLUTION + 1}) {
+        EXPECT_FALSE(WlSetDisplayResolution(refused)) << refused;
+        EXPECT_EQ(WlDisplayResolution(), 144) << refused;
+    }
+    EXPECT_TRUE(WlSetDisplayResolution(WL_MAX_DISPLAY_RESOLUTION));
+    EXPECT_TRUE(WlSetDisplayResolution(WL_MIN_DISPLAY_RESOLUTION));
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), WL_MIN_DISPLAY_RESOLUTION);
+    EXPECT_TRUE(WlSetDisplayResolution(96));
+    DeleteDC(later);
     DeleteDC(dc);
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "winlayer/display.h"
 #include "winlayer/testing.h"
 
 namespace winlayer {
@@ -219,6 +220,15 @@ WINLAYER_API void WlFailNextCreations(DWORD objectType, int count) {
 }
 
 WINLAYER_API void WlSetDeviceResolution(int dotsPerInch) { TableGuard()->resolution = dotsPerInch; }
+
+WINLAYER_API BOOL WlSetDisplayResolution(int dotsPerInch) {
+    if (dotsPerInch < WL_MIN_DISPLAY_RESOLUTION || dotsPerInch > WL_MAX_DISPLAY_RESOLUTION)
+        return FALSE;
+    WlSetDeviceResolution(dotsPerInch);
+    return TRUE;
+}
+
+WINLAYER_API int WlDisplayResolution(void) { return TableGuard()->resolution; }
 
 WINLAYER_API HBITMAP WlStockBitmap(void) {
     return static_cast<HBITMAP>(TableGuard()->StockBitmap());

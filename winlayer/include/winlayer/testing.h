@@ -30,7 +30,9 @@ WINLAYER_API void WlFailNextAllocations(int count);
 // The next `count` reads of a file by LoadImageW fail as a failing disk does; 0 cancels.
 WINLAYER_API void WlFailNextFileReads(int count);
 
-// The resolution memory device contexts report for LOGPIXELSX and LOGPIXELSY (96 by default).
+// The resolution memory device contexts report for LOGPIXELSX and LOGPIXELSY, any value, also
+// those no display has (0, negative) that a test needs; hosts use WlSetDisplayResolution
+// (winlayer/display.h).
 WINLAYER_API void WlSetDeviceResolution(int dotsPerInch);
 
 // How many times a large pixel block of a freed bitmap has been handed to a new one in this
