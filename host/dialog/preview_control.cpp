@@ -44,40 +44,41 @@ long long Microseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
     return (to.QuadPart - from.QuadPart) * 1000000 / frequency.QuadPart;
 }
 
-// Paints the preview into `window` and returns the plug-in's result (0 when it was not called:
-// no canvas, or settings that are not valid UTF-8).
-int PaintInto(const Preview& preview, HDC window, const RECT& client) {
+// Paints the preview into `window`: the plug-in's result (0 when it was not called: no canvas,
+// or settings that are not valid UTF-8) and the resolution its device context reported.
+PreviewPaint PaintInto(const Preview& preview, HDC window, const RECT& client) {
+    PreviewPaint paint;
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
-    if (width <= 0 || height <= 0) return 0;
+    if (width <= 0 || height <= 0) return paint;
     OffscreenCanvas canvas(window, width, height);
-    if (!canvas.ok()) return 0;
+    if (!canvas.ok()) return paint;
+    paint.dotsPerInch = GetDeviceCaps(canvas.dc(), LOGPIXELSY);
     // What shows when the plug-in paints nothing: the dialog's own face, not stale pixels.
     FillRect(canvas.dc(), &client, GetSysColorBrush(COLOR_BTNFACE));
     SettingList list;
     std::string error;
-    int result = 0;
     if (list.Build(preview.pairs, &error)) {
-        result = preview.calls.paint(preview.object, list.Head(), canvas.dc());
+        paint.result = preview.calls.paint(preview.object, list.Head(), canvas.dc());
     }
     BitBlt(window, 0, 0, width, height, canvas.dc(), 0, 0, SRCCOPY);
-    return result;
+    return paint;
 }
 
 void OnPaint(HWND window) {
     Preview* preview = PreviewOf(window);
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
+    PAINTSTRUCT paintStruct;
+    HDC dc = BeginPaint(window, &paintStruct);
     if (dc == nullptr) return;
     RECT client;
     GetClientRect(window, &client);
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
-    const int result = preview != nullptr ? PaintInto(*preview, dc, client) : 0;
+    PreviewPaint paint = preview != nullptr ? PaintInto(*preview, dc, client) : PreviewPaint();
     QueryPerformanceCounter(&end);
-    EndPaint(window, &paint);
-    SendMessageW(GetParent(window), kPreviewPaintedMessage, static_cast<WPARAM>(result),
-                 static_cast<LPARAM>(Microseconds(start, end)));
+    EndPaint(window, &paintStruct);
+    paint.microseconds = Microseconds(start, end);
+    SendMessageW(GetParent(window), kPreviewPaintedMessage, 0, reinterpret_cast<LPARAM>(&paint));
 }
 
 LRESULT CALLBACK PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -20,8 +20,18 @@ struct PluginCalls {
 };
 bool ResolveByOrdinal(const PluginLibrary& library, PluginCalls* calls, std::string* error);
 
-// Sent (not posted) to the parent at the end of every paint: wParam is what PVW_PaintImage
-// returned, lParam the paint's duration in microseconds.
+// What one paint of the preview was: what PVW_PaintImage returned (0 when it was not called),
+// how long the paint took, and the resolution the plug-in saw: LOGPIXELSY of the memory device
+// context it painted into. The plug-in scales the picture by that number, and it is the system's
+// resolution even where the window's monitor has another, so the dialog reports this one.
+struct PreviewPaint {
+    int result = 0;
+    long long microseconds = 0;
+    int dotsPerInch = 0;  // 0 when no memory device context could be made
+};
+
+// Sent (not posted) to the parent at the end of every paint: lParam points to the paint's
+// PreviewPaint, valid during the call.
 constexpr UINT kPreviewPaintedMessage = WM_APP + 1;
 
 // Registers the control's window class once per process; false when the system refuses.

@@ -322,16 +322,24 @@ void OnCommand(HWND dialog, DialogData* data, int id, int code) {
     }
 }
 
-void OnPainted(HWND dialog, DialogData* data, int result, long long microseconds) {
+// The status line: when the preview last painted, how long it took, at which resolution, and
+// what the plug-in returned.
+void OnPainted(HWND dialog, DialogData* data, const PreviewPaint& paint) {
     ++data->paintCount;
     SYSTEMTIME now;
     GetLocalTime(&now);
-    wchar_t text[160];
-    swprintf(
-        text, sizeof(text) / sizeof(text[0]),
-        L"Last paint at %02u:%02u:%02u.%03u took %lld.%01lld ms; PVW_PaintImage returned %d%ls",
-        now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, microseconds / 1000,
-        microseconds % 1000 / 100, result, result == 1 ? L"" : L": the plug-in painted nothing");
+    wchar_t resolution[32] = L"";
+    if (paint.dotsPerInch > 0) {
+        swprintf(resolution, sizeof(resolution) / sizeof(resolution[0]), L" at %d dpi",
+                 paint.dotsPerInch);
+    }
+    wchar_t text[200];
+    swprintf(text, sizeof(text) / sizeof(text[0]),
+             L"Last paint at %02u:%02u:%02u.%03u took %lld.%01lld ms%ls; PVW_PaintImage returned "
+             L"%d%ls",
+             now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, paint.microseconds / 1000,
+             paint.microseconds % 1000 / 100, resolution, paint.result,
+             paint.result == 1 ? L"" : L": the plug-in painted nothing");
     SetText(dialog, kStatus, text);
 }
 
@@ -379,7 +387,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             }
             return TRUE;
         case kPreviewPaintedMessage:
-            if (data != nullptr) OnPainted(dialog, data, static_cast<int>(wParam), lParam);
+            if (data != nullptr) {
+                OnPainted(dialog, data, *reinterpret_cast<const PreviewPaint*>(lParam));
+            }
             return TRUE;
         case kGetPaintCountMessage:
             SetWindowLongPtrW(dialog, DWLP_MSGRESULT, data != nullptr ? data->paintCount : 0);

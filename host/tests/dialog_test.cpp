@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -32,6 +33,15 @@ SettingPairs BasePairs() {
             {"piw_position", "center"}};
 }
 
+// The resolution a memory device context reports, as the preview's canvas does: the one the
+// plug-in scales the picture by.
+int MemoryDcResolution() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int dpi = dc != nullptr ? GetDeviceCaps(dc, LOGPIXELSY) : 0;
+    if (dc != nullptr) DeleteDC(dc);
+    return dpi;
+}
+
 SettingPairs With(SettingPairs pairs, const SettingPairs& changes) {
     for (const SettingPair& change : changes) {
         bool replaced = false;
@@ -53,6 +63,8 @@ class DialogTest : public ::testing::Test {
         library_ = PluginLibrary::Load(PluginLibrary::DefaultPath(), &error).release();
         ASSERT_NE(library_, nullptr) << error;
         ASSERT_TRUE(ResolveByOrdinal(*library_, &calls_, &error)) << error;
+        // As the program starts: the layout follows the display's resolution.
+        BecomeDpiAware();
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
     }
@@ -308,6 +320,34 @@ TEST_F(DialogTest, APictureThePluginCannotUseShowsNoPictureAndANote) {
     Drive([&] { Type(kPicturePath, WidenUtf8(SamplePicturePath()).c_str()); });
     EXPECT_EQ(Text(kPictureNote), L"");
     EXPECT_TRUE(ShowsPreviewOf(BasePairs()));
+}
+
+// The status line says the resolution the plug-in painted at, read from its device context.
+// Where the test command runs this in a Wine prefix at another display resolution, it names that
+// resolution in WMP_EXPECTED_DPI: the canvas then reports it, the layout is scaled by it, and the
+// preview still equals the plug-in's own paint at the size the control has.
+TEST_F(DialogTest, TheStatusLineSaysTheResolutionThePreviewWasPaintedAt) {
+    const int dpi = MemoryDcResolution();
+    const char* expected = std::getenv("WMP_EXPECTED_DPI");
+    if (expected != nullptr) {
+        ASSERT_EQ(dpi, std::atoi(expected)) << "the prefix's resolution";
+    }
+    const SettingPairs custom = With(
+        BasePairs(),
+        {{"piw_position", "custom"}, {"piw_positionx_inch", "150"}, {"piw_positiony_inch", "-75"}});
+    Open(custom);
+    const std::wstring says = L" at " + std::to_wstring(dpi) + L" dpi; PVW_PaintImage returned 1";
+    EXPECT_NE(Text(kStatus).find(says), std::wstring::npos) << NarrowToUtf8(Text(kStatus).c_str());
+    EXPECT_TRUE(ShowsPreviewOf(custom));
+    Drive([this] { Click(kTiled); });
+    EXPECT_NE(Text(kStatus).find(says), std::wstring::npos) << NarrowToUtf8(Text(kStatus).c_str());
+    EXPECT_TRUE(ShowsPreviewOf(With(custom, {{"piw_repeat", "on"}})));
+    if (expected != nullptr) {
+        // 300 x 424 at 96 dpi, scaled; the border stays a few pixels wide.
+        const Image shown = Shown();
+        EXPECT_NEAR(shown.width, MulDiv(300, dpi, 96), 4);
+        EXPECT_NEAR(shown.height, MulDiv(424, dpi, 96), 4);
+    }
 }
 
 TEST(DialogStateTest, PairsRoundTripThroughTheState) {

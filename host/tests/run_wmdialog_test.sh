@@ -4,9 +4,11 @@
 # from the same settings at the same canvas size (both write 24-bit BMP files of the same layout,
 # so equal pixels are equal files). Also its command-line errors, --screenshot-window and the
 # README's screenshot example as written.
-# Usage: run_wmdialog_test.sh EMULATOR WMDIALOG WMPREVIEW WORK-DIR SOURCE-DIR
+# With DPI, in a Wine prefix whose display is at that resolution: a few settings only, the
+# preview's pixels equal to wmpreview's in the same prefix, the preview scaled by the layout.
+# Usage: run_wmdialog_test.sh EMULATOR WMDIALOG WMPREVIEW WORK-DIR SOURCE-DIR [DPI]
 set -u
-emulator=$1 dialog=$2 preview=$3 work=$4 source=$5
+emulator=$1 dialog=$2 preview=$3 work=$4 source=$5 dpi=${6:-}
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -15,6 +17,13 @@ picture="$(dirname "$dialog")/sample/watermark.bmp"
 settings="$(dirname "$dialog")/sample/my-settings.txt"
 # The width and height fields of a BMP file's info header.
 bmp_size() { od -An -tu4 -j18 -N8 "$1" | awk '{ print $1 "x" $2 }'; }
+# The pixel array of a BMP file, from the offset its file header gives.
+bmp_pixels() { tail -c +$(($(od -An -tu4 -j10 -N4 "$1") + 1)) "$1"; }
+# Same size and the same pixels; the headers may record different resolutions.
+same_pixels() {
+  [ "$(bmp_size "$1")" = "$(bmp_size "$2")" ] || return 1
+  bmp_pixels "$1" >"$1.pixels" && bmp_pixels "$2" >"$2.pixels" && cmp -s "$1.pixels" "$2.pixels"
+}
 
 compare() {
   name=$1; shift
@@ -28,11 +37,32 @@ compare() {
   size=$(bmp_size dialog.bmp)
   $emulator "$preview" --size "$size" --format bmp24 -o preview.bmp "$@" >preview-out.txt 2>&1 ||
     { fail "$name: wmpreview failed: $(cat preview-out.txt)"; return; }
-  cmp -s dialog.bmp preview.bmp || fail "$name: the dialog's preview ($size) differs from wmpreview's"
+  if [ -n "$dpi" ]; then
+    same_pixels dialog.bmp preview.bmp ||
+      fail "$name: the dialog's preview ($size at $dpi dpi) differs from wmpreview's"
+  else
+    cmp -s dialog.bmp preview.bmp || fail "$name: the dialog's preview ($size) differs from wmpreview's"
+  fi
   cp dialog.bmp "last-$name.bmp"
 }
 
 a4="documentsize_x=21000 documentsize_y=29700"
+if [ -n "$dpi" ]; then
+  compare center $a4 piw_filepath="$picture" piw_size=1500 piw_position=center
+  compare tiled $a4 piw_filepath="$picture" piw_size=500 piw_repeat=on
+  compare custom-offset $a4 piw_filepath="$picture" piw_size=1000 piw_position=custom \
+    piw_positionx_inch=150 piw_positiony_inch=-75
+  # The layout scales: the preview's client area is 300 x 424 pixels at 96 dpi, its border
+  # a few pixels whatever the resolution.
+  size=$(bmp_size last-center.bmp)
+  width=${size%x*} height=${size#*x}
+  [ $((width * 96 / dpi)) -ge 296 ] && [ $((width * 96 / dpi)) -le 304 ] &&
+    [ $((height * 96 / dpi)) -ge 420 ] && [ $((height * 96 / dpi)) -le 428 ] ||
+    fail "at $dpi dpi the preview is $size, not 300x424 scaled"
+  if [ $failures -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
+  echo "wmdialog at $dpi dpi: all checks passed"
+  exit 0
+fi
 for anchor in topleft topcenter topright center bottomleft bottomcenter bottomright; do
   compare "$anchor" $a4 piw_filepath="$picture" piw_size=1500 piw_position=$anchor
 done
