@@ -22,3 +22,23 @@ cd "$build/bin"
 WMP_WRITE_GOLDENS="$target" wine ./plugin_tests.exe --gtest_filter='*PreviewScenes*'
 wine ./plugin_tests.exe --gtest_filter='*PreviewScenes*'
 echo "goldens written to $golden"
+
+# The scenes at each display resolution, each in a Wine prefix at that resolution (the prefixes the
+# Windows build's display_resolution entries use): tests/golden/dpi<N>/. WMP_EXPECT_DPI makes the
+# test refuse a prefix that does not report the resolution. All are written before any is
+# compared: the drawn-size test at one resolution reads the golden of another.
+for pass in write compare; do
+    for dpi in 96 120 144 192; do
+        prefix="$build/wine-prefix-dpi$dpi"
+        sh "$root/tools/wine-prefix-at-dpi.sh" "$prefix" "$dpi"
+        if [ "$pass" = write ]; then
+            WINEPREFIX="$prefix" WMP_EXPECT_DPI=$dpi WMP_WRITE_GOLDENS="$target" \
+                wine ./plugin_tests.exe --gtest_filter='DisplayResolution*'
+        else
+            WINEPREFIX="$prefix" WMP_EXPECT_DPI=$dpi wine ./plugin_tests.exe \
+                --gtest_filter='DisplayResolution*'
+        fi
+        WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+    done
+done
+echo "goldens at 96, 120, 144 and 192 dpi written to $golden/dpi*"
