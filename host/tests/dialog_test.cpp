@@ -324,11 +324,11 @@ TEST_F(DialogTest, APictureThePluginCannotUseShowsNoPictureAndANote) {
 
 // The status line says the resolution the plug-in painted at, read from its device context.
 // Where the test command runs this in a Wine prefix at another display resolution, it names that
-// resolution in WMP_EXPECTED_DPI: the canvas then reports it, the layout is scaled by it, and the
+// resolution in WMP_EXPECT_DPI: the canvas then reports it, the layout is scaled by it, and the
 // preview still equals the plug-in's own paint at the size the control has.
 TEST_F(DialogTest, TheStatusLineSaysTheResolutionThePreviewWasPaintedAt) {
     const int dpi = MemoryDcResolution();
-    const char* expected = std::getenv("WMP_EXPECTED_DPI");
+    const char* expected = std::getenv("WMP_EXPECT_DPI");
     if (expected != nullptr) {
         ASSERT_EQ(dpi, std::atoi(expected)) << "the prefix's resolution";
     }
