@@ -3,7 +3,8 @@
 # with Emscripten (Debian: apt-get install emscripten) and lays the page out in build/web/:
 #   tools/build-web.sh && cd build/web && python3 -m http.server 8000
 # The same sources as the Linux library: a *_wasm.cpp file stands in for the *_linux.cpp of the
-# same name, every other *_linux.cpp is portable and used as it is.
+# same name, every other *_linux.cpp is portable and used as it is. WMP_WEB_OUT names another
+# output folder than build/web.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${WMP_WEB_OUT:-$root/build/web}
@@ -60,7 +61,7 @@ page=$(compile "$root"/host/preview_renderer.cpp "$root"/host/printable.cpp "$ro
 # shellcheck disable=SC2086
 em++ -O2 -fwasm-exceptions $core $page -o "$out/watermark_preview.js" \
     -sMODULARIZE=1 -sEXPORT_NAME=createWatermarkPreview -sALLOW_MEMORY_GROWTH=1 \
-    -sEXPORTED_FUNCTIONS=_malloc,_free,_wmp_render,_wmp_pixels,_wmp_error,_wmp_trap \
+    -sEXPORTED_FUNCTIONS=_malloc,_free,_wmp_render,_wmp_set_display_resolution,_wmp_pixels,_wmp_error,_wmp_trap \
     -sEXPORTED_RUNTIME_METHODS=FS,ccall,cwrap,UTF8ToString,HEAPU8 \
     --embed-file "$root/host/sample/watermark.bmp@/sample/watermark.bmp"
 cp "$root"/web/index.html "$root"/web/page.js "$out"/

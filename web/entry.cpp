@@ -1,7 +1,8 @@
 // The page's entry point into the WebAssembly module: settings in as UTF-8 "key=value" lines,
 // a canvas size in, the painted pixels out as RGBA bytes. It paints through the same exported
 // functions and the same layer calls as wmpreview: one preview object for the module's life, as
-// the settings dialog keeps one, and a new canvas for every paint.
+// the settings dialog keeps one, and a new canvas for every paint. The display's resolution is
+// the page's to say, as the system's display settings say it to a host on Windows.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "host/preview_renderer.h"
+#include "winlayer/display.h"
 
 namespace {
 
@@ -75,6 +77,13 @@ EMSCRIPTEN_KEEPALIVE int wmp_render(const char* settings, int width, int height)
     if (!canvas) return 0;
     CopyAsRgba(*canvas);
     return 1;
+}
+
+// The resolution, in pixels per inch, that the next paints' device contexts report and the
+// plug-in scales the picture by: the page passes round(96 x devicePixelRatio). 1 when taken, 0
+// for a value outside the layer's range, which leaves the resolution as it was.
+EMSCRIPTEN_KEEPALIVE int wmp_set_display_resolution(int dotsPerInch) {
+    return WlSetDisplayResolution(dotsPerInch) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* wmp_pixels() { return pixels.data(); }

@@ -132,9 +132,13 @@ async function guarded(call) {
   }
 }
 
+// The canvas in device pixels, and the display's resolution in pixels per inch as Windows
+// states a display's scaling (96 at 100 %, 144 at 150 %): the plug-in scales the picture by it,
+// so a picture keeps its size on the sheet at any ratio.
 function deviceSize() {
   const ratio = bare ? 1 : window.devicePixelRatio || 1;
-  return { ratio, width: Math.max(1, Math.round(canvasSize[0] * ratio)),
+  return { ratio, dpi: Math.round(96 * ratio),
+           width: Math.max(1, Math.round(canvasSize[0] * ratio)),
            height: Math.max(1, Math.round(canvasSize[1] * ratio)) };
 }
 
@@ -142,15 +146,19 @@ async function repaint() {
   if (!instance) return;
   const size = deviceSize();
   const text = pairs.map(([k, v]) => `${k}=${v}`.replace(/\n/g, ' ')).join('\n');
-  const painted = await guarded((m) =>
-    m.ccall('wmp_render', 'number', ['string', 'number', 'number'], [text, size.width, size.height]));
+  const painted = await guarded((m) => {
+    if (!m._wmp_set_display_resolution(size.dpi)) return 0;
+    return m.ccall('wmp_render', 'number', ['string', 'number', 'number'],
+                   [text, size.width, size.height]);
+  });
   if (painted === undefined) return;
   canvas.width = size.width;
   canvas.height = size.height;
   canvas.style.width = `${size.width / size.ratio}px`;
   canvas.style.height = `${size.height / size.ratio}px`;
   if (!painted) {
-    showStatus(instance.UTF8ToString(instance._wmp_error()), true);
+    const error = instance.UTF8ToString(instance._wmp_error());
+    showStatus(error || `the display's resolution ${size.dpi} dpi is out of range`, true);
     document.body.dataset.state = 'failed';
     return;
   }
@@ -161,7 +169,9 @@ async function repaint() {
   document.body.dataset.paints = String(Number(document.body.dataset.paints || 0) + 1);
   if (document.body.dataset.state !== 'restarted') {
     document.body.dataset.state = 'painted';
-    if (!statusLine.classList.contains('problem')) showStatus(`${size.width} x ${size.height} device pixels`);
+    if (!statusLine.classList.contains('problem')) {
+      showStatus(`${size.width} x ${size.height} device pixels at ${size.dpi} dpi`);
+    }
   }
 }
 
@@ -205,12 +215,18 @@ async function onInput(event) {
   await repaint();
 }
 
+// A query for the ratio of now stops matching once the ratio changes (the window moved to
+// another display, the page zoomed): the page repaints at the new resolution and asks again.
+function watchResolution() {
+  window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
+    .addEventListener('change', () => { watchResolution(); repaint(); }, { once: true });
+}
+
 async function start() {
   if (bare) document.body.classList.add('bare');
   fillForm();
   $('settings').addEventListener('input', onInput);
-  window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
-    .addEventListener('change', () => repaint());
+  watchResolution();
   await newInstance();
   if (query.get('selftest') === 'trap') await guarded((m) => m._wmp_trap());
   await repaint();
