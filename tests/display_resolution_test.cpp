@@ -183,9 +183,13 @@ bool Checks(int dpi) {
 }
 
 std::string NotCheckedHere(int dpi) {
-    return "this process paints at one resolution, the display's, checked as WMP_EXPECT_DPI "
-           "names it (96 without it); the ctest entry display_resolution_dpi" +
-           std::to_string(dpi) + " runs " + std::to_string(dpi) + " dpi in a Wine prefix at it";
+    const std::string other = std::to_string(dpi);
+    if (display::CanChooseResolution()) {
+        return "this run is limited to the resolution WMP_EXPECT_DPI names";
+    }
+    return "this process paints at the display's one resolution, which WMP_EXPECT_DPI names (96 "
+           "without it); the ctest entry display_resolution_dpi" +
+           other + " runs " + other + " dpi in a Wine prefix at it";
 }
 
 int MemoryDCResolution() {
@@ -355,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(, DisplayResolutionScenes,
 // The plug-in's own sheet and paper for a scene's settings and canvas.
 class Geometry : public WatermarkPreview {
   public:
-    Geometry(const DpiScene& scene) {
+    explicit Geometry(const DpiScene& scene) {
         SettingsMap map;
         for (const auto& [key, value] : scene.settings) map.emplace(key, value);
         SetSettings(map);
