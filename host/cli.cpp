@@ -72,11 +72,29 @@ const char* FormatName(ImageFormat format) {
                                            : "24-bit BMP";
 }
 
+// The resolution the plug-in scales the picture by: what the canvas's DC reports.
+int CanvasResolution(const Canvas& canvas) { return GetDeviceCaps(canvas.dc(), LOGPIXELSY); }
+
+// The resolution every canvas of this run reports, for a contact sheet, whose panels' canvases
+// come and go inside its rendering: one made the same way asks.
+int ProbedResolution() {
+    const std::unique_ptr<Canvas> probe = Canvas::Create(1, 1);
+    return probe ? CanvasResolution(*probe) : 0;
+}
+
+// One line when the canvas reports another resolution than --dpi asked for; the picture is
+// still written, at the resolution the canvas has.
+void NoteResolution(const Options& options, int used, std::ostream& err) {
+    if (options.dotsPerInch == 0 || used == options.dotsPerInch) return;
+    err << "wmpreview: note: rendered at " << used << " dpi instead of " << options.dotsPerInch
+        << ": " << DisplayResolutionRule() << "\n";
+}
+
 // Where the picture went and exactly what the plug-in was given, so a run can be repeated.
 void PrintSummary(const Options& options, const std::string& output, const PixelRows& image,
-                  const SettingPairs& pairs, bool sample, std::ostream& out) {
+                  int dotsPerInch, const SettingPairs& pairs, bool sample, std::ostream& out) {
     out << "wrote " << output << " (" << FormatName(options.format) << ", " << image.width << "x"
-        << image.height << " pixels)";
+        << image.height << " pixels) at " << dotsPerInch << " dpi";
     if (options.contactSheet) {
         out << ", panels of " << options.width << "x" << options.height << ":\n";
         for (const ContactPanel& panel : ContactSheetPanels()) {
@@ -155,6 +173,7 @@ int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
         options.pluginPath.empty() ? PluginLibrary::DefaultPath() : options.pluginPath;
     std::unique_ptr<PluginLibrary> library = PluginLibrary::Load(pluginPath, &error);
     if (!library) return Fail(err, kExitPlugin, "cannot load the plug-in: " + error);
+    ChooseDisplayResolution(options.dotsPerInch);
     std::unique_ptr<PreviewRenderer> renderer = PreviewRenderer::Create(*library, &error);
     if (!renderer) return Fail(err, kExitPlugin, error);
 
@@ -170,10 +189,12 @@ int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
         if (!canvas) return Fail(err, kExitPlugin, error);
     }
     const PixelRows image = canvas ? canvas->Rows() : sheet.Rows();
-    if (!WriteImageFile(output, options.format, image, &error)) {
+    const int dotsPerInch = canvas ? CanvasResolution(*canvas) : ProbedResolution();
+    NoteResolution(options, dotsPerInch, err);
+    if (!WriteImageFile(output, options.format, image, dotsPerInch, &error)) {
         return Fail(err, kExitInputOutput, error);
     }
 
-    PrintSummary(options, output, image, pairs, sample, out);
+    PrintSummary(options, output, image, dotsPerInch, pairs, sample, out);
     return kExitOk;
 }

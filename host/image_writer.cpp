@@ -20,7 +20,8 @@ std::uint32_t BmpRowSize(int width, int bytesPerPixel) {
            4;
 }
 
-bool WriteBmpHeader(std::FILE* file, const PixelRows& rows, int bitsPerPixel) {
+bool WriteBmpHeader(std::FILE* file, const PixelRows& rows, int bitsPerPixel,
+                    std::uint32_t pixelsPerMetre) {
     const std::uint32_t pixelBytes =
         BmpRowSize(rows.width, bitsPerPixel / 8) * static_cast<std::uint32_t>(rows.height);
     const std::uint32_t headerSize = 14 + 40;
@@ -34,13 +35,14 @@ bool WriteBmpHeader(std::FILE* file, const PixelRows& rows, int bitsPerPixel) {
     PutLittleEndian(header + 28, static_cast<std::uint32_t>(bitsPerPixel), 2);
     PutLittleEndian(header + 30, 0, 4);  // BI_RGB
     PutLittleEndian(header + 34, pixelBytes, 4);
-    PutLittleEndian(header + 38, 3780, 4);  // 96 dpi, the resolution the preview is painted at
-    PutLittleEndian(header + 42, 3780, 4);  // and no palette: the last 8 bytes stay 0
-    return std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
+    PutLittleEndian(header + 38, pixelsPerMetre, 4);  // horizontally and vertically alike:
+    PutLittleEndian(header + 42, pixelsPerMetre, 4);  // the plug-in scales both by one value
+    return std::fwrite(header, 1, sizeof(header), file) == sizeof(header);  // no palette
 }
 
-bool WriteBmp(std::FILE* file, const PixelRows& rows, int bitsPerPixel) {
-    if (!WriteBmpHeader(file, rows, bitsPerPixel)) return false;
+bool WriteBmp(std::FILE* file, const PixelRows& rows, int bitsPerPixel,
+              std::uint32_t pixelsPerMetre) {
+    if (!WriteBmpHeader(file, rows, bitsPerPixel, pixelsPerMetre)) return false;
     const int bytesPerPixel = bitsPerPixel / 8;
     // Zero-initialised once: the padding at each row's end stays 0.
     std::vector<unsigned char> row(BmpRowSize(rows.width, bytesPerPixel), 0);
@@ -66,17 +68,24 @@ void PackRgbRow(const std::uint32_t* pixels, int width, unsigned char* rgb) {
     }
 }
 
+std::uint32_t PixelsPerMetre(int dotsPerInch) {
+    // An inch is 0.0254 m: dots per inch times 10000 / 254, rounded in whole numbers.
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(dotsPerInch) * 10000 + 127) /
+                                      254);
+}
+
 bool WriteImageFile(const std::string& path, ImageFormat format, const PixelRows& rows,
-                    std::string* error) {
+                    int dotsPerInch, std::string* error) {
     std::FILE* file = OpenFileUtf8(path, "wb");
     if (file == nullptr) {
         *error = "cannot write " + Printable(path) + ": " + std::strerror(errno);
         return false;
     }
     errno = 0;
-    const bool written = format == ImageFormat::kPng     ? WritePng(file, rows)
-                         : format == ImageFormat::kBmp32 ? WriteBmp(file, rows, 32)
-                                                         : WriteBmp(file, rows, 24);
+    const std::uint32_t pixelsPerMetre = PixelsPerMetre(dotsPerInch);
+    const bool written = format == ImageFormat::kPng     ? WritePng(file, rows, pixelsPerMetre)
+                         : format == ImageFormat::kBmp32 ? WriteBmp(file, rows, 32, pixelsPerMetre)
+                                                         : WriteBmp(file, rows, 24, pixelsPerMetre);
     const int writeErrno = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {

@@ -7,16 +7,31 @@
 
 namespace {
 
-// A side of 1 to kMaxCanvasSide written in decimal digits only.
-bool ParseSide(const std::string& text, int* side) {
+// A whole number from `low` to `high` (at most five digits) written in decimal digits only.
+bool ParseWholeNumber(const std::string& text, int low, int high, int* number) {
     if (text.empty() || text.size() > 5) return false;
     int value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
         value = value * 10 + (c - '0');
     }
-    if (value < 1 || value > kMaxCanvasSide) return false;
-    *side = value;
+    if (value < low || value > high) return false;
+    *number = value;
+    return true;
+}
+
+bool ParseSide(const std::string& text, int* side) {
+    return ParseWholeNumber(text, 1, kMaxCanvasSide, side);
+}
+
+bool ParseResolution(const std::string& text, Options* options, std::string* error) {
+    if (!ParseWholeNumber(text, kMinDisplayResolution, kMaxDisplayResolution,
+                          &options->dotsPerInch)) {
+        *error = "the resolution must be a whole number of pixels per inch from " +
+                 std::to_string(kMinDisplayResolution) + " to " +
+                 std::to_string(kMaxDisplayResolution) + ", not \"" + Printable(text) + "\"";
+        return false;
+    }
     return true;
 }
 
@@ -87,6 +102,7 @@ bool StoreValue(const std::string& name, const std::string& value, Options* opti
         return true;
     }
     if (name == "--size") return ParseSize(value, options, error);
+    if (name == "--dpi") return ParseResolution(value, options, error);
     return ParseFormat(value, options, error);
 }
 
@@ -124,7 +140,7 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
         const bool isFlag = name == "-h" || name == "--help" || name == "--contact-sheet";
         const bool takesValue = name == "-p" || name == "--plugin" || name == "-s" ||
                                 name == "--settings" || name == "-o" || name == "--output" ||
-                                name == "--size" || name == "--format";
+                                name == "--size" || name == "--format" || name == "--dpi";
         if (!isFlag && !takesValue) {
             *error = "unknown option \"" + Printable(argument) + "\"";
             return false;

@@ -12,6 +12,9 @@
 constexpr int kMaxCanvasSide = 8192;
 constexpr int kDefaultCanvasWidth = 300;
 constexpr int kDefaultCanvasHeight = 424;
+// The display resolutions --dpi takes, in pixels per logical inch: the Linux layer's range.
+constexpr int kMinDisplayResolution = 1;
+constexpr int kMaxDisplayResolution = 4800;
 
 // Where settings come from, in command-line order: a `key=value` argument or a settings file.
 struct SettingSource {
@@ -29,11 +32,13 @@ struct Options {
     ImageFormat format = ImageFormat::kPng;
     int width = kDefaultCanvasWidth;
     int height = kDefaultCanvasHeight;
+    int dotsPerInch = 0;  // --dpi; 0 when not given
     std::vector<SettingSource> sources;
 };
 
 // Parses the arguments (without the program's name). False with `error` for an unknown option,
-// an option without its value, a malformed pair or value, or a canvas size out of range.
+// an option without its value, a malformed pair or value, or a canvas size or resolution out of
+// range.
 bool ParseOptions(const std::vector<std::string>& arguments, Options* options, std::string* error);
 
 // The settings pairs of every source in command-line order, the files read; false with `error`

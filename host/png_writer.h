@@ -12,9 +12,10 @@
 // RGB, 8 bits a channel, no interlacing. Every row carries the "Sub" filter (each byte less the
 // same colour's byte one pixel to the left): one subtraction a byte, which turns a preview's
 // large flat areas and gentle gradients into runs of zeros. zlib's fastest level then packs
-// those well, and a big canvas does not take seconds. False when the file cannot be written
-// (errno says why).
-bool WritePng(std::FILE* file, const PixelRows& rows);
+// those well, and a big canvas does not take seconds. A pHYs chunk records the resolution,
+// `pixelsPerMetre` both ways (the unit metre). False when the file cannot be written (errno
+// says why).
+bool WritePng(std::FILE* file, const PixelRows& rows, std::uint32_t pixelsPerMetre);
 
 // zlib's level for both encoders: its fastest that still compresses.
 constexpr int kPngCompressionLevel = 1;

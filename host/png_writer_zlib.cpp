@@ -1,6 +1,6 @@
-// A PNG is a signature and chunks: the header (IHDR), the filtered rows as one zlib stream split
-// over IDAT chunks, and the end (IEND). Each chunk is its length, its type, its data and a CRC-32
-// of type and data, all numbers big-endian.
+// A PNG is a signature and chunks: the header (IHDR), the resolution (pHYs), the filtered rows as
+// one zlib stream split over IDAT chunks, and the end (IEND). Each chunk is its length, its type,
+// its data and a CRC-32 of type and data, all numbers big-endian.
 #include <zlib.h>
 
 #include <cstring>
@@ -30,14 +30,19 @@ bool WriteChunk(std::FILE* file, const char* type, const unsigned char* data, si
            std::fwrite(crc, 1, 4, file) == 4;
 }
 
-bool WriteHeader(std::FILE* file, const PixelRows& rows) {
+bool WriteHeader(std::FILE* file, const PixelRows& rows, std::uint32_t pixelsPerMetre) {
     unsigned char header[13] = {};
     PutBigEndian(header, static_cast<std::uint32_t>(rows.width));
     PutBigEndian(header + 4, static_cast<std::uint32_t>(rows.height));
     header[8] = 8;  // bits a channel
     header[9] = 2;  // RGB; compression, filter method and interlacing stay 0
+    unsigned char resolution[9] = {};
+    PutBigEndian(resolution, pixelsPerMetre);      // across
+    PutBigEndian(resolution + 4, pixelsPerMetre);  // down
+    resolution[8] = 1;                             // the unit: metre
     return std::fwrite(kSignature, 1, sizeof(kSignature), file) == sizeof(kSignature) &&
-           WriteChunk(file, "IHDR", header, sizeof(header));
+           WriteChunk(file, "IHDR", header, sizeof(header)) &&
+           WriteChunk(file, "pHYs", resolution, sizeof(resolution));
 }
 
 // The "Sub" filter in place over packed RGB, from the right so that each byte still sees its
@@ -96,8 +101,8 @@ class IdatStream {
 
 }  // namespace
 
-bool WritePng(std::FILE* file, const PixelRows& rows) {
-    if (!WriteHeader(file, rows)) return false;
+bool WritePng(std::FILE* file, const PixelRows& rows, std::uint32_t pixelsPerMetre) {
+    if (!WriteHeader(file, rows, pixelsPerMetre)) return false;
     IdatStream idat(file);
     // The filter type byte, then the row.
     std::vector<unsigned char> row(1 + static_cast<size_t>(rows.width) * 3);

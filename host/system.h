@@ -1,6 +1,6 @@
 // What the command-line host needs of the operating system beyond the drawing interface: its
-// arguments and file names as UTF-8, files opened by UTF-8 name, a careful look at a file, and
-// where the program lies. One implementation per target.
+// arguments and file names as UTF-8, files opened by UTF-8 name, a careful look at a file, where
+// the program lies, and the display resolution canvases report. One implementation per target.
 #pragma once
 
 #include <cstdint>
@@ -38,3 +38,14 @@ std::string ProgramDirectory();
 
 // `name` (with '/' between its parts) inside `directory`, with the target's separator.
 std::string JoinPath(const std::string& directory, const std::string& name);
+
+// Prepares the resolution, in pixels per logical inch, that canvases made from now on report for
+// LOGPIXELSY, which the plug-in scales the picture by. Where the host may choose it (the Linux
+// layer), it becomes `dotsPerInch`, or 96 for 0, and the result is true. On Windows the display's
+// setting decides: the process becomes DPI-aware, so that canvases report that setting rather than
+// a virtualised 96, and the result is false. A canvas's DC tells the resolution it has.
+bool ChooseDisplayResolution(int dotsPerInch);
+
+// Why a canvas may report another resolution than the one asked for, in a few words for the
+// host's notice.
+std::string DisplayResolutionRule();

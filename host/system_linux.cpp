@@ -6,7 +6,13 @@
 #include <climits>
 #include <cstring>
 
+#include "host/options.h"
 #include "host/system.h"
+#include "winlayer/display.h"
+
+static_assert(kMinDisplayResolution == WL_MIN_DISPLAY_RESOLUTION &&
+                  kMaxDisplayResolution == WL_MAX_DISPLAY_RESOLUTION,
+              "--dpi takes exactly the layer's display resolutions");
 
 namespace {
 
@@ -81,3 +87,10 @@ std::string ProgramDirectory() {
 std::string JoinPath(const std::string& directory, const std::string& name) {
     return directory + "/" + name;
 }
+
+bool ChooseDisplayResolution(int dotsPerInch) {
+    // Without --dpi the layer's own 96, as a Windows display at 100 % scaling reports.
+    return WlSetDisplayResolution(dotsPerInch == 0 ? 96 : dotsPerInch) != FALSE;
+}
+
+std::string DisplayResolutionRule() { return "the Linux layer refused the resolution"; }

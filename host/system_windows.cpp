@@ -41,6 +41,17 @@ bool IsDevicePath(const std::string& path) {
            (path[3] == '\\' || path[3] == '/');
 }
 
+// From Windows Vista on; resolved at run time, so that the program still starts where it is
+// missing and then simply gets the system's resolution.
+void BecomeDpiAware() {
+    using SetProcessDPIAwareFn = BOOL(WINAPI*)();
+    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const FARPROC address =
+        user32 != nullptr ? GetProcAddress(user32, "SetProcessDPIAware") : nullptr;
+    if (address == nullptr) return;
+    reinterpret_cast<SetProcessDPIAwareFn>(reinterpret_cast<void (*)()>(address))();
+}
+
 }  // namespace
 
 std::vector<std::string> ProgramArguments(int, char**) {
@@ -116,4 +127,15 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
         if (c == '/') c = '\\';
     }
     return joined;
+}
+
+bool ChooseDisplayResolution(int) {
+    // A process that is not DPI-aware is told 96 whatever the display's scaling, and the preview
+    // would not show what the dialog shows on that display.
+    BecomeDpiAware();
+    return false;
+}
+
+std::string DisplayResolutionRule() {
+    return "on Windows the display's scaling setting decides the resolution";
 }

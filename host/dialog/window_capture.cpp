@@ -41,5 +41,6 @@ std::unique_ptr<Canvas> CaptureClientArea(HWND window) {
 }
 
 bool WriteCapture(const Canvas& capture, const std::string& path, std::string* error) {
-    return WriteImageFile(path, FormatForPath(path), capture.Rows(), error);
+    return WriteImageFile(path, FormatForPath(path), capture.Rows(),
+                          GetDeviceCaps(capture.dc(), LOGPIXELSY), error);
 }

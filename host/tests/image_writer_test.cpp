@@ -1,8 +1,10 @@
 // The writer on its own: every format decodes to the rows it was given, whatever the row width
 // (BMP pads rows to 4 bytes), the order the rows are stored in and the unused top byte; the PNG's
-// chunks are well formed (the decoder does not check their CRCs, so this test does).
+// chunks are well formed (the decoder does not check their CRCs, so this test does); both formats
+// record the resolution the picture was painted at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -102,6 +104,61 @@ std::vector<std::string> PngChunks(const std::vector<unsigned char>& file) {
     return types;
 }
 
+// The data of the first chunk of `type`; empty when there is none.
+std::vector<unsigned char> PngChunkData(const std::vector<unsigned char>& file, const char* type) {
+    for (size_t at = 8; at + 12 <= file.size();) {
+        const size_t length = BigEndian(&file[at]);
+        if (at + 12 + length > file.size()) break;
+        if (std::equal(type, type + 4, file.begin() + static_cast<std::ptrdiff_t>(at) + 4)) {
+            return std::vector<unsigned char>(
+                file.begin() + static_cast<std::ptrdiff_t>(at) + 8,
+                file.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+        }
+        at += 12 + length;
+    }
+    return {};
+}
+
+std::uint32_t LittleEndian(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[3]) << 24 | static_cast<std::uint32_t>(bytes[2]) << 16 |
+           static_cast<std::uint32_t>(bytes[1]) << 8 | bytes[0];
+}
+
+TEST(ImageWriter, PixelsPerMetreAreDotsPerInchOver0Point0254RoundedToTheNearest) {
+    const struct {
+        int dotsPerInch;
+        std::uint32_t pixelsPerMetre;
+    } cases[] = {{1, 39},     {72, 2835},  {96, 3780},    {120, 4724},
+                 {144, 5669}, {192, 7559}, {4800, 188976}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PixelsPerMetre(c.dotsPerInch), c.pixelsPerMetre) << c.dotsPerInch;
+    }
+}
+
+TEST(ImageWriter, BothFormatsRecordTheResolutionThePictureWasPaintedAt) {
+    const Image image = NoisyImage(3, 2);
+    for (const auto& c : {std::make_pair(96, 3780u), std::make_pair(144, 5669u)}) {
+        const std::string what = std::to_string(c.first) + " dpi";
+        std::string error;
+        for (ImageFormat format : {ImageFormat::kBmp24, ImageFormat::kBmp32}) {
+            ASSERT_TRUE(WriteImageFile("resolution.bmp", format, image.Rows(), c.first, &error))
+                << error;
+            const std::vector<unsigned char> bmp = ReadAll("resolution.bmp");
+            ASSERT_GE(bmp.size(), 54u);
+            EXPECT_EQ(LittleEndian(&bmp[38]), c.second) << what;  // biXPelsPerMeter
+            EXPECT_EQ(LittleEndian(&bmp[42]), c.second) << what;  // biYPelsPerMeter
+        }
+        ASSERT_TRUE(
+            WriteImageFile("resolution.png", ImageFormat::kPng, image.Rows(), c.first, &error))
+            << error;
+        const std::vector<unsigned char> phys = PngChunkData(ReadAll("resolution.png"), "pHYs");
+        ASSERT_EQ(phys.size(), 9u) << what;
+        EXPECT_EQ(BigEndian(&phys[0]), c.second) << what;
+        EXPECT_EQ(BigEndian(&phys[4]), c.second) << what;
+        EXPECT_EQ(phys[8], 1) << what << ": the unit is the metre";
+    }
+}
+
 TEST(ImageWriter, EveryFormatDecodesToTheRowsItWasGiven) {
     const struct {
         ImageFormat format;
@@ -122,7 +179,7 @@ TEST(ImageWriter, EveryFormatDecodesToTheRowsItWasGiven) {
             for (const PixelRows& rows : {topDown, bottomUp}) {
                 const std::string path = "writer." + std::string(format.extension);
                 std::string error;
-                ASSERT_TRUE(WriteImageFile(path, format.format, rows, &error)) << error;
+                ASSERT_TRUE(WriteImageFile(path, format.format, rows, 96, &error)) << error;
                 EXPECT_TRUE(DecodesTo(path, image)) << size.width << "x" << size.height << " "
                                                     << (rows.stride < 0 ? "bottom-up" : "top-down");
             }
@@ -133,22 +190,24 @@ TEST(ImageWriter, EveryFormatDecodesToTheRowsItWasGiven) {
 TEST(ImageWriter, PngChunksCarryTheirCrcsAndEndTheFile) {
     std::string error;
     ASSERT_TRUE(
-        WriteImageFile("chunks.png", ImageFormat::kPng, NoisyImage(300, 200).Rows(), &error))
+        WriteImageFile("chunks.png", ImageFormat::kPng, NoisyImage(300, 200).Rows(), 96, &error))
         << error;
     const std::vector<unsigned char> file = ReadAll("chunks.png");
     ASSERT_GT(file.size(), 8u);
     const std::vector<std::string> chunks = PngChunks(file);
     ASSERT_GE(chunks.size(), 4u);
     EXPECT_EQ(chunks.front(), "IHDR");
+    EXPECT_EQ(chunks[1], "pHYs");
     EXPECT_EQ(chunks.back(), "IEND");
-    for (size_t i = 1; i + 1 < chunks.size(); ++i) EXPECT_EQ(chunks[i], "IDAT") << i;
+    for (size_t i = 2; i + 1 < chunks.size(); ++i) EXPECT_EQ(chunks[i], "IDAT") << i;
 }
 
 TEST(ImageWriter, Bmp32KeepsTheUnusedByteZeroAndRowsBottomUp) {
     Image image(2, 2, 0);
     image.pixels = {0xFF102030u, 0x80405060u, 0x01708090u, 0xFFA0B0C0u};
     std::string error;
-    ASSERT_TRUE(WriteImageFile("unused.bmp", ImageFormat::kBmp32, image.Rows(), &error)) << error;
+    ASSERT_TRUE(WriteImageFile("unused.bmp", ImageFormat::kBmp32, image.Rows(), 96, &error))
+        << error;
     const std::vector<unsigned char> file = ReadAll("unused.bmp");
     ASSERT_EQ(file.size(), 54u + 16u);
     // The bottom row first, each pixel blue, green, red, 0.
@@ -160,7 +219,7 @@ TEST(ImageWriter, Bmp32KeepsTheUnusedByteZeroAndRowsBottomUp) {
 TEST(ImageWriter, AFileThatCannotBeCreatedIsAnErrorNamingIt) {
     std::string error;
     EXPECT_FALSE(WriteImageFile("no-such-folder/out.png", ImageFormat::kPng,
-                                NoisyImage(2, 2).Rows(), &error));
+                                NoisyImage(2, 2).Rows(), 96, &error));
     EXPECT_NE(error.find("cannot write no-such-folder/out.png: "), std::string::npos) << error;
 }
 
