@@ -24,11 +24,11 @@ Options (a long option's value may also follow an equals sign: --size=600x848):
       --contact-sheet   render the settings at each of the seven anchors and tiled, eight
                         labelled panels in one picture
       --dpi N           the display resolution to render at, in pixels per inch, 1 to 4800
-                        (default 96, as at 100 % display scaling). The plug-in scales the
+                        (on Linux 96 without it, as at 100 % scaling). The plug-in scales the
                         picture by it, not the sheet: the same settings at 144 dpi draw the
                         picture at two thirds of its 96 dpi size on the same canvas. On
-                        Windows the display's scaling setting decides; when it differs from N
-                        the host renders at the display's and says so. The file records the
+                        Windows the display's setting decides: when it differs from N the
+                        host renders at the display's and says so. The file records the
                         resolution used
   -p, --plugin PATH     the plug-in library (default: the one next to this program); a name
                         without a folder is a file in the current folder

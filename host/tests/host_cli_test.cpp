@@ -208,6 +208,19 @@ TEST(HostCommandLine, HelpAndReadmeDescribeNumbersInTheSameWordsAsThePluginReads
     EXPECT_EQ(readme.find("whole hundredths"), std::string::npos);
 }
 
+TEST(HostCommandLine, HelpAndReadmeSayWhatTheResolutionDoesInTheSameWords) {
+    const std::string help = Unwrapped(HelpText());
+    const std::string readme = Unwrapped(ReadAll(WMP_SOURCE_DIR "/README.md"));
+    ASSERT_FALSE(readme.empty());
+    for (const char* words :
+         {"the same settings at 144 dpi draw the picture at two thirds of its 96 dpi size on the "
+          "same canvas",
+          "On Windows the display's setting decides", "--dpi N", "1 to 4800"}) {
+        EXPECT_NE(help.find(words), std::string::npos) << words << " not in the help:\n" << help;
+        EXPECT_NE(readme.find(words), std::string::npos) << words << " not in the README";
+    }
+}
+
 TEST(ContactSheet, ALabelTooWideForItsPanelIsCutToItsNumberOrLeftOut) {
     const struct {
         int width, scale;

@@ -189,6 +189,7 @@ TEST(HostEndToEnd, HelpNamesEveryOptionAndEverySettingThePluginReads) {
                              "--format",
                              "--size",
                              "--contact-sheet",
+                             "--dpi",
                              "--plugin",
                              "--help",
                              "documentsize_x",

@@ -84,11 +84,14 @@ while IFS= read -r example; do
     (cd readme && sh -c "$command" >../out.txt 2>../err.txt)
     echo $? >status.txt
     expect_status 0 "README example: $example"
+    # On Windows the display's resolution decides: --dpi asking for another earns one note.
+    case $example in *--dpi*) [ -n "$emulator" ] && [ "$(wc -l <err.txt)" -eq 1 ] &&
+        grep -q '^wmpreview: note: rendered at [0-9]* dpi instead of ' err.txt && : >err.txt ;; esac
     [ -s err.txt ] && fail "README example printed to stderr: $example: $(cat err.txt)"
     written=$(sed -n 's/^wrote \([^ ]*\) (.*/\1/p' out.txt)
     [ -n "$written" ] && [ -s "readme/$written" ] || fail "README example wrote no file: $example"
 done <examples.txt
-[ $examples -ge 4 ] || fail "found $examples README example commands, expected the four: $(cat examples.txt)"
+[ $examples -ge 5 ] || fail "found $examples README example commands, expected the five: $(cat examples.txt)"
 
 [ $failures -eq 0 ] && echo "all wmpreview program checks passed"
 exit $failures
