@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The web page in headless Chromium paints, pixel for pixel, what the Windows DLL painted for the
-golden scenes and what wmpreview writes for the same settings; a trap ends the call and a new
-instance of the module takes over.
+golden scenes and what wmpreview writes for the same settings; at a device-pixel ratio it paints at
+that ratio's size and resolution (round(96 x ratio) dpi), as wmpreview --dpi does; a trap ends the
+call and a new instance of the module takes over.
 
 usage: page_pixels_test.py WEB_DIR WMPREVIEW GOLDEN_DIR SAMPLE_BMP
 """
 import base64
 import http.server
 import json
+import math
 import os
 import shutil
 import struct
@@ -238,32 +240,78 @@ def small_bmp(path):
         f.write(header + info + pixels)
 
 
-def wmpreview_png(wmpreview, out, width, height, pairs):
-    subprocess.run([wmpreview, '--size', f'{width}x{height}', '-o', out] +
+def wmpreview_png(wmpreview, out, width, height, pairs, dpi=None):
+    resolution = ['--dpi', str(dpi)] if dpi is not None else []
+    subprocess.run([wmpreview, '--size', f'{width}x{height}', '-o', out] + resolution +
                    [f'{k}={v}' for k, v in pairs], check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     return read_png(out)
 
 
+def page_state(tools):
+    return tools.evaluate("(() => { const c = document.getElementById('preview');"
+                          " return [c.width, c.height, document.getElementById('status')"
+                          ".textContent, c.style.width, c.style.height]; })()")
+
+
+def device_pixels(css, ratio):
+    """As the page rounds: halves up."""
+    return math.floor(css * ratio + 0.5)
+
+
 def check_device_pixels(port, work, wmpreview, sample):
-    """At a device-pixel ratio of 2 the canvas's bitmap is the preview at twice the size."""
+    """At each device-pixel ratio the canvas is the preview at the ratio's size and resolution;
+    a change of the ratio repaints at the new one."""
     failures = []
-    pairs = A4 + [('piw_size', '2000'), ('piw_position', 'center')]
+
+    def expect(name, ok, detail=''):
+        print(f'{"ok  " if ok else "FAIL"} {name}')
+        if not ok:
+            failures.append(f'{name}{": " + detail if detail else ""}')
+
+    def same_as_wmpreview(name, tools, pairs, ratio, dpi):
+        state = page_state(tools)
+        width, height = device_pixels(150, ratio), device_pixels(212, ratio)
+        expect(f'{name}: a {width}x{height} bitmap', state[:2] == [width, height], str(state))
+        shown_at = [float(state[3].rstrip('px') or 0), float(state[4].rstrip('px') or 0)]
+        expect(f'{name}: shown at {width / ratio}x{height / ratio} CSS pixels',
+               shown_at == [width / ratio, height / ratio], str(state))
+        expect(f'{name}: the status line says {dpi} dpi',
+               state[2] == f'{width} x {height} device pixels at {dpi} dpi', state[2])
+        if state[:2] != [width, height]:
+            return
+        native = wmpreview_png(wmpreview, os.path.join(work, f'{name}.png'), width, height,
+                               [('piw_filepath', sample)] + pairs, dpi)
+        wrong = differences(native, tools.canvas(), width, height)
+        expect(f'{name}: the pixels wmpreview --dpi {dpi} paints', not wrong,
+               f'{len(wrong)} pixels differ, first {wrong[0]}' if wrong else '')
+
+    for ratio, dpi, pairs in DEVICE_PIXEL_RATIOS:
+        url = f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(
+            [('canvas', '150x212'), ('piw_filepath', PICTURE)] + pairs)
+        tools = DevTools(os.path.join(work, f'profile-dpr{ratio}'), url, 800, 600, scale=ratio)
+        try:
+            expect(f'ratio {ratio}: the page paints', tools.wait_for_paint_after(0))
+            same_as_wmpreview(f'ratio {ratio}', tools, pairs, ratio, dpi)
+        finally:
+            tools.close()
+
+    # The ratio changes while the page is open, twice: each change repaints at the new ratio.
+    pairs = DEVICE_PIXEL_RATIOS[0][2]
     url = f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(
         [('canvas', '150x212'), ('piw_filepath', PICTURE)] + pairs)
-    tools = DevTools(os.path.join(work, 'profile-dpr'), url, 800, 600, scale=2)
+    tools = DevTools(os.path.join(work, 'profile-dpr-change'), url, 800, 600)
     try:
-        painted = tools.wait_for_paint_after(0)
-        shown = tools.evaluate("(() => { const c = document.getElementById('preview');"
-                               " return [c.width, c.height, c.style.width, c.style.height]; })()")
-        right = painted and shown == [300, 424, '150px', '212px']
-        native = wmpreview_png(wmpreview, os.path.join(work, 'dpr2.png'), 300, 424,
-                               [('piw_filepath', sample)] + pairs)
-        wrong = differences(native, tools.canvas(), 300, 424) if right else []
-        ok = right and not wrong
-        print(f'{"ok  " if ok else "FAIL"} device-pixel ratio 2: a 300x424 bitmap shown at 150x212')
-        if not ok:
-            failures.append(f'device-pixel ratio 2: canvas {shown}, {len(wrong)} pixels differ')
+        expect('a page that changes its ratio paints first', tools.wait_for_paint_after(0))
+        for ratio, dpi in ((1.5, 144), (2, 192)):
+            before = tools.paints()
+            tools.call('Emulation.setDeviceMetricsOverride',
+                       {'width': 800, 'height': 600, 'deviceScaleFactor': ratio, 'mobile': False})
+            # Media queries are evaluated as a frame is rendered, and headless Chromium renders
+            # none for an idle page of its own accord: a screenshot asks for one.
+            tools.call('Page.captureScreenshot')
+            expect(f'a change to ratio {ratio} repaints', tools.wait_for_paint_after(before))
+            same_as_wmpreview(f'changed to ratio {ratio}', tools, pairs, ratio, dpi)
     finally:
         tools.close()
     return failures
@@ -349,6 +397,15 @@ AGAINST_WMPREVIEW = [
     ('bottomcenter_per_logical_page', 150, 212,
      A4 + [('layout', '2pagespersheet'), ('piw_perlogicalpage', 'on'), ('piw_size', '900'),
            ('piw_position', 'bottomcenter')]),
+]
+
+# The page at a device-pixel ratio: the canvas's bitmap is the preview at the ratio's size in
+# device pixels, painted at round(96 x ratio) dpi, as wmpreview paints it at that resolution.
+DEVICE_PIXEL_RATIOS = [
+    (1, 96, A4 + [('piw_size', '2000'), ('piw_position', 'center')]),
+    (1.25, 120, A4 + [('piw_size', '1000'), ('piw_position', 'custom'),
+                      ('piw_positionx_inch', '150'), ('piw_positiony_inch', '-75')]),
+    (2, 192, A4 + [('piw_size', '700'), ('piw_repeat', 'on')]),
 ]
 
 README_PAGE = A4 + [('piw_filepath', PICTURE), ('piw_size', '1500'), ('piw_position', 'topright')]
