@@ -42,10 +42,12 @@ bool IsDevicePath(const std::string& path) {
 }
 
 // From Windows Vista on; resolved at run time, so that the program still starts where it is
-// missing and then simply gets the system's resolution.
+// missing and then simply gets the system's resolution. Loaded, not looked up: nothing else of
+// the program imports user32.dll, so it need not be loaded yet. It stays loaded, as imported
+// libraries do.
 void BecomeDpiAware() {
     using SetProcessDPIAwareFn = BOOL(WINAPI*)();
-    const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const HMODULE user32 = LoadLibraryW(L"user32.dll");
     const FARPROC address =
         user32 != nullptr ? GetProcAddress(user32, "SetProcessDPIAware") : nullptr;
     if (address == nullptr) return;
