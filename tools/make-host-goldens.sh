@@ -19,8 +19,8 @@ cmake --build "$build" -j2 --target wmpreview host_e2e_test
 prefix=$build/wine-prefix-dpi144
 sh "$root/tools/wine-prefix-at-dpi.sh" "$prefix" 144
 export WINEPREFIX="$prefix"
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=d;mshtml=d"}
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree=d;mshtml=d}"
 
 # The cases' picture path is relative to the repository's root.
 cd "$root"
