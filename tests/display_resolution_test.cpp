@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -114,7 +113,7 @@ const std::vector<DpiScene>& Table() {
          {{kPath, WIDE("@solid90x60.bmp")}, {kSize, WIDE("5000")}, {kPosition, WIDE("center")}}},
         // A4 landscape (paper height 8268) on 150x110: the sheet (10, 12, 130, 97) is 85 pixels
         // high, and the custom offset's divisor keeps 82 of the 82.68 hundreds: 1640 moves the
-        // picture by a different whole number of pixels at some resolutions than at others.
+        // picture 16 pixels at 96 and 192 dpi and 17 at 120 and 144, -1640 by -16 or -17.
         {"a4_landscape_custom", 150, 110,
          A4Landscape({{kPath, WIDE("@gradient400x300.bmp")},
                       {kSize, WIDE("800")},
