@@ -50,7 +50,11 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Watermark Preview Project")
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libpng16-16")
+  # The dependencies and their least versions come from what the binaries link against
+  # (dpkg-shlibdeps, from dpkg-dev); the layer is the package's own library, found in the build
+  # tree.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
   set(CPACK_STRIP_FILES ON)
 endif()
 include(CPack)

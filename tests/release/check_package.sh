@@ -4,7 +4,8 @@
 # beside it, whose checksum it carries), that debug file, the .def, the header, wmpreview.exe and
 # the integration notes, and the DLL still has its fixed exports, system-only imports and version
 # resource. Linux: the .deb holds the libraries, the header and wmpreview, stripped, depends on
-# the package of every library they need, and runs once unpacked anywhere.
+# the package of every library they need at the least version they were linked against, and runs
+# once unpacked anywhere.
 # Usage: check_package.sh CPACK BUILD-DIR WORK-DIR SOURCE-DIR linux|windows [OBJDUMP]
 set -u
 cpack=$1 build=$2 work=$3 source=$4 platform=$5 objdump=${6:-}
@@ -73,6 +74,10 @@ else
     usr/share/watermark_preview/sample/watermark.bmp usr/share/doc/watermark_preview/INTEGRATION.md
   expect_same "$root/usr/include/watermark_preview_plugin.h" \
     "$source/include/watermark_preview_plugin.h"
+  # Each dependency names the least version the binaries were linked against.
+  for entry in $(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n'); do
+    printf '%s\n' "$entry" | grep -q '(>=[^)]*)$' || fail "Depends entry \"$entry\" has no least version"
+  done
   depends=$(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
   for binary in $binaries; do
     [ -f "$root/$binary" ] || continue
