@@ -78,8 +78,8 @@ em++ -O2 -fwasm-exceptions $core $bench -o "$out/paint_bench.js" -sNODERAWFS=1 \
     -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
 echo "built $out/paint_bench.js"
 
-# The golden scenes and the random scene suite of plugin_tests, for Node, where GoogleTest's
-# sources (Debian: googletest) and stb (libstb-dev) are installed:
+# The golden scenes, the random scene suite and the display-resolution scenes of plugin_tests,
+# for Node, where GoogleTest's sources (Debian: googletest) and stb (libstb-dev) are installed:
 #   node --no-experimental-fetch build/web/scene_tests.js
 gtest=/usr/src/googletest/googletest
 if [ -d "$gtest/src" ] && [ -e /usr/include/stb/stb_image.h ]; then
@@ -90,6 +90,7 @@ if [ -d "$gtest/src" ] && [ -e /usr/include/stb/stb_image.h ]; then
     # shellcheck disable=SC2086
     tests=$(compile "$gtest"/src/gtest-all.cc "$gtest"/src/gtest_main.cc \
         "$root"/tests/preview_scenes_test.cpp "$root"/tests/preview_scenes_random_test.cpp \
+        "$root"/tests/display_resolution_test.cpp "$root"/tests/support/display_resolution_linux.cpp \
         "$root"/tests/support/golden_scenes.cpp "$root"/tests/support/golden_image.cpp \
         "$root"/tests/support/bmp_fixtures.cpp)
     # The tests read the goldens and write their fixtures in the machine's own file system.
