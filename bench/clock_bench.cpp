@@ -4,10 +4,17 @@
 // loaded as the settings dialog loads it. Prints one tab-separated line per figure on stdout, read
 // by run.sh:  paint <scene> <ms per paint> <copies worked out> <copies measured on the canvas>
 // and  reader <picture> <ms per LoadImageW from the file> <ms for the reader's floor>.
+// With --dialog-dpi=N it times only the settings dialog's repaint on the dialog's canvas at N dpi:
+//   dialog <scene> <dpi> <width>x<height> <ms per paint> <copies worked out> <copies measured>
+// The display's resolution is the system's to set (on Windows its scaling, under Wine the
+// prefix's), so the program only checks that device contexts report N, and reports nothing when
+// they report another.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "bench/scenes.h"
@@ -51,9 +58,66 @@ int CanvasDpi() {
     return dpi;
 }
 
+// N from "--dialog-dpi=N", 0 without the option, -1 for a bad value.
+int DialogResolutionAsked(int argc, char** argv) {
+    const char option[] = "--dialog-dpi=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], option, sizeof(option) - 1) != 0) continue;
+        char* end = nullptr;
+        const long dpi = std::strtol(argv[i] + sizeof(option) - 1, &end, 10);
+        return *end == '\0' && dpi > 0 && dpi <= 4800 ? static_cast<int>(dpi) : -1;
+    }
+    return 0;
+}
+
+int TimeDialogRepaint(int dpi) {
+    const int reported = CanvasDpi();
+    if (reported != dpi) {
+        std::fprintf(stderr,
+                     "refused: memory device contexts report %d dpi, not %d; no row reported\n",
+                     reported, dpi);
+        return 2;
+    }
+    std::unique_ptr<PluginLibrary> library;
+    std::vector<bench::Picture> pictures;
+    if (!bench::StartDialogBenchmark(&library, &pictures)) return 1;
+    int status = 0;
+    for (const bench::Scene& scene : bench::DialogScenes(dpi)) {
+        const bench::Picture* picture = bench::FindPicture(pictures, scene.picture);
+        std::string error;
+        std::unique_ptr<bench::ScenePainter> painter =
+            bench::ScenePainter::Create(*library, scene, picture, &error);
+        if (!painter || !painter->Paint()) {
+            std::fprintf(stderr, "%s: cannot paint %s\n", scene.name, error.c_str());
+            status = 1;
+            continue;
+        }
+        // The canvas the plug-in paints into, checked too: its own memory device context.
+        const int canvasDpi = GetDeviceCaps(painter->canvas().dc(), LOGPIXELSY);
+        if (canvasDpi != dpi) {
+            std::fprintf(stderr, "refused: the canvas reports %d dpi, not %d\n", canvasDpi, dpi);
+            status = 2;
+            break;
+        }
+        const double seconds = SecondsPerCall([&] { painter->Paint(); }, 3, 0.5);
+        std::printf("dialog\t%s\t%d\t%dx%d\t%.3f\t%ld\t%ld\n", scene.name, dpi, scene.canvasWidth,
+                    scene.canvasHeight, seconds * 1e3, bench::CopiesPerPaint(scene, picture, dpi),
+                    bench::MeasuredCopiesPerPaint(*library, scene, picture));
+        std::fflush(stdout);
+    }
+    bench::RemovePictures(pictures);
+    return status;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int dialogDpi = DialogResolutionAsked(argc, argv);
+    if (dialogDpi < 0) {
+        std::fprintf(stderr, "--dialog-dpi takes a resolution of 1 to 4800\n");
+        return 1;
+    }
+    if (dialogDpi > 0) return TimeDialogRepaint(dialogDpi);
     std::unique_ptr<PluginLibrary> library;
     std::vector<bench::Picture> pictures;
     if (!bench::StartBenchmark(&library, &pictures)) return 1;

@@ -2,7 +2,9 @@
 // through the plug-in's exports; each picture read by LoadImageW from its file (what a paint
 // pays) and decoded by the reader from memory, each beside its floor; the tile counts measured
 // on the canvas with what each scene's paint does ("copies" lines) and the heap bytes one paint
-// holds at its peak ("memory" lines), both read by run.sh.
+// holds at its peak ("memory" lines), both read by run.sh. With --dialog_rows it times only the
+// settings dialog's repaint at each display resolution instead ("dialog/..." rows and "dialog"
+// lines).
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -17,7 +19,7 @@
 #include "bench/memory_counter.h"
 #include "bench/scenes.h"
 #include "bmp_reader.h"
-#include "winlayer/testing.h"
+#include "winlayer/display.h"
 
 // Every StretchBlt the plug-in calls passes through here on its way to the layer (the program
 // exports its symbols, and a dlopen-ed library's calls bind to the program's first), so the
@@ -49,7 +51,7 @@ long StretchBltCallsPerPaint(const PluginLibrary& library, const bench::Scene& s
     return stretchBltCalls - before;
 }
 
-constexpr int kDpi = 96;  // the layer's memory device contexts, as Wine's
+constexpr int kDpi = 96;  // the display resolution of the 300 x 424 scenes, as Wine's default
 
 void RegisterPaint(const PluginLibrary& library, const bench::Scene& scene,
                    const bench::Picture* picture) {
@@ -68,6 +70,75 @@ void RegisterPaint(const PluginLibrary& library, const bench::Scene& scene,
                 static_cast<double>(bench::CopiesPerPaint(scene, picture, kDpi));
         })
         ->Unit(benchmark::kMillisecond);
+}
+
+// The dialog's repaint at one display resolution: the layer set to it as a host sets it, and one
+// paint of the scene on the dialog's canvas at that resolution. The resolution holds for the
+// process, so each row sets its own before it paints.
+void RegisterDialogPaint(const PluginLibrary& library, const bench::Scene& scene,
+                         const bench::Picture* picture, int dpi) {
+    benchmark::RegisterBenchmark(
+        (std::string("dialog/") + scene.name + "/dpi:" + std::to_string(dpi)).c_str(),
+        [&library, scene, picture, dpi](benchmark::State& state) {
+            WlSetDisplayResolution(dpi);
+            std::string error;
+            std::unique_ptr<bench::ScenePainter> painter =
+                bench::ScenePainter::Create(library, scene, picture, &error);
+            if (!painter || !painter->Paint()) {
+                state.SkipWithError(("cannot paint: " + error).c_str());
+                return;
+            }
+            for (auto _ : state) benchmark::DoNotOptimize(painter->Paint());
+            state.counters["copies"] =
+                static_cast<double>(bench::CopiesPerPaint(scene, picture, dpi));
+        })
+        ->Unit(benchmark::kMillisecond);
+}
+
+// "dialog <scene> <dpi> <width>x<height> <copies worked out> <copies measured> <what it does>",
+// each measured at its own resolution.
+void PrintDialogScenes(const PluginLibrary& library, const std::vector<bench::Picture>& pictures) {
+    for (const int dpi : bench::kDialogResolutions) {
+        WlSetDisplayResolution(dpi);
+        for (const bench::Scene& scene : bench::DialogScenes(dpi)) {
+            const bench::Picture* picture = bench::FindPicture(pictures, scene.picture);
+            std::printf("dialog\t%s\t%d\t%dx%d\t%ld\t%ld\t%s\n", scene.name, dpi, scene.canvasWidth,
+                        scene.canvasHeight, bench::CopiesPerPaint(scene, picture, dpi),
+                        bench::MeasuredCopiesPerPaint(library, scene, picture), scene.times);
+        }
+    }
+    WlSetDisplayResolution(kDpi);
+}
+
+bool TakeOption(int* argc, char** argv, const char* option) {
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strcmp(argv[i], option) != 0) continue;
+        for (int j = i; j + 1 < *argc; ++j) argv[j] = argv[j + 1];
+        --*argc;
+        return true;
+    }
+    return false;
+}
+
+int RunDialogRows(int argc, char** argv) {
+    std::unique_ptr<PluginLibrary> library;
+    std::vector<bench::Picture> pictures;
+    if (!bench::StartDialogBenchmark(&library, &pictures)) return 1;
+    // Every scene at every resolution, a whole pass through the resolutions per scene, so that a
+    // busy spell of the machine falls on neighbouring resolutions alike.
+    for (std::size_t i = 0; i < bench::DialogScenes(kDpi).size(); ++i) {
+        for (const int dpi : bench::kDialogResolutions) {
+            const bench::Scene scene = bench::DialogScenes(dpi)[i];
+            RegisterDialogPaint(*library, scene, bench::FindPicture(pictures, scene.picture), dpi);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintDialogScenes(*library, pictures);
+    bench::RemovePictures(pictures);
+    return 0;
 }
 
 // A reader takes milliseconds at most, so a neighbour on a shared core easily doubles one run:
@@ -175,10 +246,11 @@ int ReportMemory(const PluginLibrary& library, const bench::Scene& scene,
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (TakeOption(&argc, argv, "--dialog_rows")) return RunDialogRows(argc, argv);
     std::unique_ptr<PluginLibrary> library;
     std::vector<bench::Picture> pictures;
     if (!bench::StartBenchmark(&library, &pictures)) return 1;
-    WlSetDeviceResolution(kDpi);
+    WlSetDisplayResolution(kDpi);
     if (const bench::Scene* scene = MemoryScene(argc, argv)) {
         const int status = ReportMemory(*library, *scene, pictures);
         bench::RemovePictures(pictures);

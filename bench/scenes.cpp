@@ -29,10 +29,64 @@ std::vector<std::uint8_t> Encode(const Picture& picture, std::uint32_t seed) {
     return {};
 }
 
-// The default sheet on the benchmark's canvas: 16533 thousandths of an inch high, upright,
-// drawn from row 10 to row 404 and from column 10 to column 289.
-constexpr int kSheetLeft = 10, kSheetTop = 10, kSheetRight = 289, kSheetBottom = 404;
-constexpr double kPaperHeight = 16533;
+// The plug-in's default sheet, an upright 11690 x 16533 thousandths of an inch, and the dialog's
+// upright A4 sheet, 210 x 297 mm: 8268 x 11693 thousandths.
+constexpr double kDefaultPaperWidth = 11690, kDefaultPaperHeight = 16533;
+constexpr double kA4PaperWidth = 8268, kA4PaperHeight = 11693;
+
+// Where the plug-in draws an upright sheet on the scene's canvas: from 10 pixels below the top to
+// 20 above the bottom, centred across (the default sheet on 300 x 424: 10..289 x 10..404).
+struct SheetBox {
+    int left, top, right, bottom;
+    double paperHeight;
+};
+
+SheetBox SheetOf(const Scene& scene) {
+    const double paperWidth = scene.dialogSettings ? kA4PaperWidth : kDefaultPaperWidth;
+    const double paperHeight = scene.dialogSettings ? kA4PaperHeight : kDefaultPaperHeight;
+    const double width = paperWidth / paperHeight * (scene.canvasHeight - 30);
+    const double left = (scene.canvasWidth - width) * 0.5;
+    return {static_cast<int>(left), 10, static_cast<int>(width + left), scene.canvasHeight - 20,
+            paperHeight};
+}
+
+long TilesOnSheet(const SheetBox& sheet, long width, long height) {
+    const long columns = (sheet.right - sheet.left + width - 1) / width;
+    const long rows = (sheet.bottom - sheet.top + height - 1) / height;
+    return columns * rows;
+}
+
+// The dialog's preview control at 96 dpi, border included, and that border, which stays 2 pixels
+// (WS_EX_CLIENTEDGE) at every resolution.
+constexpr int kPreviewControlWidth = 304, kPreviewControlHeight = 428, kPreviewBorder = 2;
+
+int ScaledFrom96(int pixels, int dpi) {
+    // MulDiv: rounded half away from zero.
+    return static_cast<int>((static_cast<long long>(pixels) * dpi + 48) / 96);
+}
+
+bool WritePictures(std::vector<Picture>* pictures, std::string* error) {
+    std::error_code failure;
+    // A folder of this run's own: another benchmark running at the same time removes its own.
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path(failure) /
+        ("wmp-bench-pictures-" +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    if (!failure) std::filesystem::create_directories(directory, failure);
+    if (failure) {
+        *error = "cannot make the picture directory: " + failure.message();
+        return false;
+    }
+    std::uint32_t seed = 1;
+    for (Picture& picture : *pictures) {
+        picture.path = (directory / (std::string(picture.name) + ".bmp")).string();
+        if (!WriteFile(picture.path, Encode(picture, seed++))) {
+            *error = "cannot write " + picture.path;
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -44,25 +98,13 @@ std::vector<Picture> MakePictures(std::string* error) {
         {"2000x2000_rle8", 2000, 2000, Encoding::kRle8, {}},
         {"64x64_24bpp", 64, 64, Encoding::kRgb24, {}},
     };
-    std::error_code failure;
-    // A folder of this run's own: another benchmark running at the same time removes its own.
-    const std::filesystem::path directory =
-        std::filesystem::temp_directory_path(failure) /
-        ("wmp-bench-pictures-" +
-         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    if (!failure) std::filesystem::create_directories(directory, failure);
-    if (failure) {
-        *error = "cannot make the picture directory: " + failure.message();
-        return {};
-    }
-    std::uint32_t seed = 1;
-    for (Picture& picture : pictures) {
-        picture.path = (directory / (std::string(picture.name) + ".bmp")).string();
-        if (!WriteFile(picture.path, Encode(picture, seed++))) {
-            *error = "cannot write " + picture.path;
-            return {};
-        }
-    }
+    if (!WritePictures(&pictures, error)) return {};
+    return pictures;
+}
+
+std::vector<Picture> MakeDialogPictures(std::string* error) {
+    std::vector<Picture> pictures = {{"sample_240x120_24bpp", 240, 120, Encoding::kRgb24, {}}};
+    if (!WritePictures(&pictures, error)) return {};
     return pictures;
 }
 
@@ -99,6 +141,33 @@ const std::vector<Scene>& Scenes() {
     return scenes;
 }
 
+int DialogCanvasWidth(int dpi) {
+    return ScaledFrom96(kPreviewControlWidth, dpi) - 2 * kPreviewBorder;
+}
+
+int DialogCanvasHeight(int dpi) {
+    return ScaledFrom96(kPreviewControlHeight, dpi) - 2 * kPreviewBorder;
+}
+
+std::vector<Scene> DialogScenes(int dpi) {
+    // piw_size 1000 is the dialog's default: the 240 x 120 picture is drawn 84 x 42 pixels at
+    // every resolution, 40 tiles on the 96 dpi sheet. At 200 it is drawn 16 x 8 pixels, 900 tiles.
+    std::vector<Scene> scenes = {
+        {"dialog_single_sample", "sample_240x120_24bpp", 1000, false,
+         "the dialog's default: a 240 x 120 file read and decoded, drawn once at the centre"},
+        {"dialog_tiled_sample", "sample_240x120_24bpp", 1000, true,
+         "the same, tiled at the dialog's default piw_size 1000"},
+        {"dialog_tiled_sample_200", "sample_240x120_24bpp", 200, true,
+         "the same, tiled at piw_size 200"},
+    };
+    for (Scene& scene : scenes) {
+        scene.canvasWidth = DialogCanvasWidth(dpi);
+        scene.canvasHeight = DialogCanvasHeight(dpi);
+        scene.dialogSettings = true;
+    }
+    return scenes;
+}
+
 const Picture* FindPicture(const std::vector<Picture>& pictures, const char* name) {
     if (name == nullptr) return nullptr;
     for (const Picture& picture : pictures) {
@@ -110,26 +179,27 @@ const Picture* FindPicture(const std::vector<Picture>& pictures, const char* nam
 long CopiesPerPaint(const Scene& scene, const Picture* picture, int dpi) {
     if (picture == nullptr) return 0;
     if (!scene.repeat) return 1;
-    const double scale = (kSheetBottom - kSheetTop) / ((kPaperHeight / 100.0) * dpi);
+    const SheetBox sheet = SheetOf(scene);
+    const double scale = (sheet.bottom - sheet.top) / ((sheet.paperHeight / 100.0) * dpi);
     const long width = static_cast<long>((scene.size / 100.0) * (picture->width * scale));
     const long height = static_cast<long>((scene.size / 100.0) * (picture->height * scale));
     if (width < 1 || height < 1) return 0;
-    const long columns = (kSheetRight - kSheetLeft + width - 1) / width;
-    const long rows = (kSheetBottom - kSheetTop + height - 1) / height;
-    return columns * rows;
+    return TilesOnSheet(sheet, width, height);
 }
 
 long MeasuredCopiesPerPaint(const PluginLibrary& library, const Scene& scene,
                             const Picture* picture) {
     if (picture == nullptr) return 0;
-    const Scene once = {scene.name, scene.picture, scene.size, false, scene.times};
+    Scene once = scene;
+    once.repeat = false;
     std::string error;
     std::unique_ptr<ScenePainter> painter = ScenePainter::Create(library, once, picture, &error);
     if (!painter || !painter->Paint()) return -1;
+    const SheetBox sheet = SheetOf(scene);
     // The picture's pixels are those that are none of the composition's colours.
-    int left = kCanvasWidth, top = kCanvasHeight, right = -1, bottom = -1;
-    for (int y = kSheetTop; y < kSheetBottom; ++y) {
-        for (int x = kSheetLeft; x < kSheetRight; ++x) {
+    int left = scene.canvasWidth, top = scene.canvasHeight, right = -1, bottom = -1;
+    for (int y = sheet.top; y < sheet.bottom; ++y) {
+        for (int x = sheet.left; x < sheet.right; ++x) {
             const std::uint32_t pixel = painter->canvas().Pixel(x, y) & 0xFFFFFFu;
             if (pixel == 0xFFFFFF || pixel == 0xFAFAFA || pixel == 0x7F7F7F || pixel == 0x010101) {
                 continue;
@@ -140,10 +210,7 @@ long MeasuredCopiesPerPaint(const PluginLibrary& library, const Scene& scene,
     }
     if (right < 0) return -1;
     if (!scene.repeat) return 1;
-    const long width = right - left + 1, height = bottom - top + 1;
-    const long columns = (kSheetRight - kSheetLeft + width - 1) / width;
-    const long rows = (kSheetBottom - kSheetTop + height - 1) / height;
-    return columns * rows;
+    return TilesOnSheet(sheet, right - left + 1, bottom - top + 1);
 }
 
 ReaderFloor::ReaderFloor(const Picture& picture)
@@ -189,7 +256,7 @@ std::unique_ptr<ScenePainter> ScenePainter::Create(const PluginLibrary& library,
                                                    const Picture* picture, std::string* error) {
     std::unique_ptr<ScenePainter> painter(new ScenePainter());
     painter->library_ = &library;
-    painter->canvas_ = Canvas::Create(kCanvasWidth, kCanvasHeight);
+    painter->canvas_ = Canvas::Create(scene.canvasWidth, scene.canvasHeight);
     if (!painter->canvas_) {
         *error = "cannot make the canvas";
         return nullptr;
@@ -200,12 +267,24 @@ std::unique_ptr<ScenePainter> ScenePainter::Create(const PluginLibrary& library,
         return nullptr;
     }
     const WString size = Wide(std::to_string(scene.size));
+    if (scene.dialogSettings) {
+        // What the dialog passes before the picture's name (host/dialog/dialog_state.cpp).
+        painter->settings_.Add(WIDE("documentsize_x"), WIDE("21000"));
+        painter->settings_.Add(WIDE("documentsize_y"), WIDE("29700"));
+        painter->settings_.Add(WIDE("orientation"), WIDE("portrait"));
+        painter->settings_.Add(WIDE("layout"), WIDE("1pagespersheet"));
+        painter->settings_.Add(WIDE("piw_perlogicalpage"), WIDE("off"));
+    }
     painter->settings_.Add(WIDE("piw_size"), size.c_str());
     painter->settings_.Add(WIDE("piw_repeat"), scene.repeat ? WIDE("on") : WIDE("off"));
     painter->settings_.Add(WIDE("piw_position"), WIDE("center"));
     if (picture != nullptr) {
         const WString path = Wide(picture->path);
         painter->settings_.Add(WIDE("piw_filepath"), path.c_str());
+    }
+    if (scene.dialogSettings) {
+        painter->settings_.Add(WIDE("piw_positionx_inch"), WIDE("0"));
+        painter->settings_.Add(WIDE("piw_positiony_inch"), WIDE("0"));
     }
     return painter;
 }
@@ -218,19 +297,32 @@ bool ScenePainter::Paint() {
     return library_->paint(object_, settings_.head(), canvas_->dc()) == 1;
 }
 
-bool StartBenchmark(std::unique_ptr<PluginLibrary>* library, std::vector<Picture>* pictures) {
+namespace {
+
+bool Start(std::unique_ptr<PluginLibrary>* library, std::vector<Picture>* pictures,
+           std::vector<Picture> (*make)(std::string*)) {
     std::string error;
     *library = PluginLibrary::Load(PluginLibrary::DefaultPath(), &error);
     if (!*library) {
         std::fprintf(stderr, "cannot load the plug-in: %s\n", error.c_str());
         return false;
     }
-    *pictures = MakePictures(&error);
+    *pictures = make(&error);
     if (pictures->empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool StartBenchmark(std::unique_ptr<PluginLibrary>* library, std::vector<Picture>* pictures) {
+    return Start(library, pictures, MakePictures);
+}
+
+bool StartDialogBenchmark(std::unique_ptr<PluginLibrary>* library, std::vector<Picture>* pictures) {
+    return Start(library, pictures, MakeDialogPictures);
 }
 
 }  // namespace bench

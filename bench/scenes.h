@@ -33,7 +33,30 @@ struct Scene {
     int size;             // "piw_size"
     bool repeat;          // "piw_repeat" = "on"
     const char* times;    // what one paint of the scene does, for the table
+    int canvasWidth = kCanvasWidth;
+    int canvasHeight = kCanvasHeight;
+    // The settings dialog's own settings, as it passes them on every repaint (an upright A4
+    // sheet, one page a sheet, the picture at the centre), instead of the plug-in's default sheet.
+    bool dialogSettings = false;
 };
+
+// The resolutions the dialog's repaint is timed at: 100 %, 125 %, 150 % and 200 % display scaling.
+constexpr int kDialogResolutions[] = {96, 120, 144, 192};
+
+// The dialog's preview control at `dpi`, as the dialog lays it out: the control, 304 x 428 at
+// 96 dpi with its border, scaled by MulDiv(n, dpi, 96), less the border of 2 pixels a side, which
+// does not scale (host/dialog/dialog_layout.h, settings_dialog.cpp).
+int DialogCanvasWidth(int dpi);
+int DialogCanvasHeight(int dpi);
+
+// The dialog's repaint at `dpi`: the same settings at every resolution, on the dialog's canvas at
+// that resolution. The picture is drawn the same number of device pixels at every resolution and
+// the sheet grows with the canvas, so the tiled scenes have more tiles the higher the resolution.
+std::vector<Scene> DialogScenes(int dpi);
+
+// The picture of the dialog scenes: the sample picture's size and format (240 x 120, 24 bits a
+// pixel), written like the others; kept apart so that the reader rows stay as they were.
+std::vector<Picture> MakeDialogPictures(std::string* error);
 
 // The decoded picture's bytes: 32 bits a pixel, as the readers hold every picture.
 inline std::size_t DecodedBytes(const Picture& picture) {
@@ -51,15 +74,18 @@ void RemovePictures(const std::vector<Picture>& pictures);
 // What both benchmark programs start with: the plug-in loaded from beside the program and the
 // pictures written. False, with the reason printed, when either cannot be had.
 bool StartBenchmark(std::unique_ptr<PluginLibrary>* library, std::vector<Picture>* pictures);
+// The same with the dialog scenes' picture instead.
+bool StartDialogBenchmark(std::unique_ptr<PluginLibrary>* library, std::vector<Picture>* pictures);
 
-// How many copies the plug-in makes for a scene on the default sheet of the benchmark's canvas at
-// `dpi`: 1 for a single picture, 0 without one. Worked out from the plug-in's drawing rules
-// (sheet 10..289 x 10..404 on a 300 x 424 canvas), so the table can say what each scene does.
+// How many copies the plug-in makes for a scene on its sheet and canvas at `dpi`: 1 for a single
+// picture, 0 without one. Worked out from the plug-in's drawing rules (the default sheet spans
+// 10..289 x 10..404 on a 300 x 424 canvas), so the table can say what each scene does.
 long CopiesPerPaint(const Scene& scene, const Picture* picture, int dpi);
 
 // The same count from the pixels the plug-in paints: the size of one copy is measured on a
 // canvas where the scene's picture is drawn once at the centre at the scene's size, and the
-// default sheet is divided by it. -1 when the paint fails or shows no picture.
+// scene's sheet is divided by it. Measured at the resolution device contexts report now. -1 when
+// the paint fails or shows no picture.
 long MeasuredCopiesPerPaint(const PluginLibrary& library, const Scene& scene,
                             const Picture* picture);
 

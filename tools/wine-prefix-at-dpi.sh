@@ -7,6 +7,8 @@
 set -eu
 prefix=$1
 dpi=$2
+# Wine refuses a relative WINEPREFIX, and the steps below would then fail without a word.
+case $prefix in /*) ;; *) prefix=$(pwd)/$prefix ;; esac
 export WINEPREFIX="$prefix"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=d;mshtml=d"}
