@@ -3,51 +3,72 @@
 # one after the other, and prints three tables: each scene's time per paint on both targets with
 # the heap bytes one paint holds on Linux; the ratios the targets are set for, each taken within
 # one target's run (tiled against single paints of the same picture, the big picture's paint
-# against its floor); and each reader against its floor. Usage: bench/run.sh [--no-build]
+# against its floor); and each reader against its floor. Then the settings dialog's repaint at
+# 96, 120, 144 and 192 dpi, on the dialog's preview canvas at each resolution: on Linux with the
+# layer set to each in turn, under Wine in a prefix at each (tools/wine-prefix-at-dpi.sh), in
+# WMP_BENCH_DIALOG_ROUNDS rounds (5) that go through every resolution, with each row's median.
+# Usage: bench/run.sh [--no-build] [--dialog-only]
+# WMP_BENCH_BUILD names the build folders' common start (build/bench: build/bench-linux,
+# build/bench-windows, build/bench-wine, build/bench-wine120, ..., build/bench-results).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-out=$root/build/bench-results
+build=${WMP_BENCH_BUILD:-$root/build/bench}
+case $build in /*) ;; *) build=$root/$build ;; esac
+out=$build-results
 mkdir -p "$out"
+building=yes
+everything=yes
+for argument in "$@"; do
+  case $argument in
+    --no-build) building=no ;;
+    --dialog-only) everything=no ;;
+    *) echo "usage: bench/run.sh [--no-build] [--dialog-only]" >&2; exit 1 ;;
+  esac
+done
 
-if [ "${1:-}" != "--no-build" ]; then
-  cmake -S "$root" -B "$root/build/bench-linux" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
+if [ "$building" = yes ]; then
+  cmake -S "$root" -B "$build-linux" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
     -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
-  cmake --build "$root/build/bench-linux" -j2 --target paint_bench paint_bench_clock \
+  cmake --build "$build-linux" -j2 --target paint_bench paint_bench_clock \
     watermark_preview >&2
   # The WebAssembly module and its clock loop, where Emscripten is installed.
-  if command -v em++ >/dev/null; then "$root/tools/build-web.sh" >&2; fi
-  cmake -S "$root" -B "$root/build/bench-windows" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
+  if [ "$everything" = yes ] && command -v em++ >/dev/null; then "$root/tools/build-web.sh" >&2; fi
+  cmake -S "$root" -B "$build-windows" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
-  cmake --build "$root/build/bench-windows" -j2 --target paint_bench watermark_preview >&2
+  cmake --build "$build-windows" -j2 --target paint_bench watermark_preview >&2
 fi
 
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=d;mshtml=d"}
+
+if [ "$everything" = yes ]; then
+
 echo "== Linux (Google Benchmark)" >&2
-"$root/build/bench-linux/bin/paint_bench" --benchmark_out="$out/linux.json" \
+"$build-linux/bin/paint_bench" --benchmark_out="$out/linux.json" \
   --benchmark_out_format=json | tee "$out/linux.txt" >&2
 # The heap peaks, each scene in a process of its own (see --memory_scene in linux_bench.cpp).
 for scene in $(awk -F'\t' '$1 == "copies" { print $2 }' "$out/linux.txt"); do
-  "$root/build/bench-linux/bin/paint_bench" --memory_scene="$scene"
+  "$build-linux/bin/paint_bench" --memory_scene="$scene"
 done | tee "$out/memory.tsv" >&2
 
 # The same clock loop natively and as WebAssembly under Node, one after the other.
 rm -f "$out/wasm.tsv" "$out/linux-clock.tsv"
 if [ -f "$root/build/web/paint_bench.js" ] && command -v node >/dev/null; then
   echo "== the clock loop natively, then as WebAssembly under Node" >&2
-  "$root/build/bench-linux/bin/paint_bench_clock" | tee "$out/linux-clock.tsv" >&2
+  "$build-linux/bin/paint_bench_clock" | tee "$out/linux-clock.tsv" >&2
   node --no-experimental-fetch "$root/build/web/paint_bench.js" | tee "$out/wasm.tsv" >&2
 fi
 
 echo "== Windows DLL under Wine" >&2
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=d;mshtml=d"}
-export WINEPREFIX=${WINEPREFIX:-$root/build/bench-wine}
-mkdir -p "$WINEPREFIX"
-wineserver -p >/dev/null 2>&1 || true
+wine_prefix=${WINEPREFIX:-$build-wine}
+mkdir -p "$wine_prefix"
+WINEPREFIX=$wine_prefix wineserver -p >/dev/null 2>&1 || true
 # Booted detached: the services of a prefix's first start would otherwise hold tee's pipe open.
-wine wineboot.exe </dev/null >/dev/null 2>&1 || true
-wine "$root/build/bench-windows/bin/paint_bench.exe" | tr -d '\r' | tee "$out/windows.tsv" >&2
+WINEPREFIX=$wine_prefix wine wineboot.exe </dev/null >/dev/null 2>&1 || true
+WINEPREFIX=$wine_prefix wine "$build-windows/bin/paint_bench.exe" | tr -d '\r' |
+  tee "$out/windows.tsv" >&2
 
 python3 - "$out" <<'PY'
 import json, re, sys
@@ -161,4 +182,100 @@ if os.path.exists(f"{out}/wasm.tsv"):
         native_ms = float(native[scene][0]) if scene in native else None
         print(f"| {scene} | {cell(native_ms, '{:.3f}')} | {float(wasm_ms):.3f} | "
               f"{cell(ratio(float(wasm_ms), native_ms), '{:.2f}x')} |")
+PY
+fi
+
+# The dialog's repaint at each display resolution.
+resolutions="96 120 144 192"
+rounds=${WMP_BENCH_DIALOG_ROUNDS:-5}
+echo "== the dialog's repaint at $resolutions dpi, $rounds rounds: Linux, then Wine at each" >&2
+for dpi in $resolutions; do
+  "$root/tools/wine-prefix-at-dpi.sh" "$build-wine$dpi" "$dpi" >&2
+  # Booted detached (as above), and kept for the rounds so that each start is fast.
+  WINEPREFIX=$build-wine$dpi wineserver -p600 >/dev/null 2>&1 || true
+  WINEPREFIX=$build-wine$dpi wine wineboot.exe </dev/null >/dev/null 2>&1 || true
+done
+rm -f "$out"/dialog-*
+for round in $(seq 1 "$rounds"); do
+  "$build-linux/bin/paint_bench" --dialog_rows --benchmark_out="$out/dialog-linux-$round.json" \
+    --benchmark_out_format=json | tee "$out/dialog-linux-$round.txt" >&2
+  for dpi in $resolutions; do
+    # A prefix that gives another resolution makes the program refuse its rows (status 2);
+    # the table then says so.
+    WINEPREFIX=$build-wine$dpi wine "$build-windows/bin/paint_bench.exe" --dialog-dpi="$dpi" \
+      </dev/null 2>"$out/dialog-wine-$dpi-$round.err" | tr -d '\r' |
+      tee "$out/dialog-wine-$dpi-$round.tsv" >&2 || true
+    cat "$out/dialog-wine-$dpi-$round.err" >&2
+  done
+done
+for dpi in $resolutions; do WINEPREFIX=$build-wine$dpi wineserver -k >/dev/null 2>&1 || true; done
+
+python3 - "$out" "$rounds" $resolutions <<'PY'
+import glob, json, re, statistics, sys
+out, rounds, resolutions = sys.argv[1], int(sys.argv[2]), [int(d) for d in sys.argv[3:]]
+
+linux_ms, wine_ms, facts, wine_copies, refusals = {}, {}, {}, {}, {}
+for path in glob.glob(f"{out}/dialog-linux-*.json"):
+    for b in json.load(open(path))["benchmarks"]:
+        m = re.match(r"dialog/([^/]+)/dpi:(\d+)", b["name"])
+        if m and not b.get("error_occurred"):
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+            linux_ms.setdefault((m[1], int(m[2])), []).append(b["real_time"] * scale)
+for path in glob.glob(f"{out}/dialog-linux-*.txt"):
+    for line in open(path):
+        f = line.rstrip("\n").split("\t")
+        if f[0] == "dialog":
+            facts[(f[1], int(f[2]))] = (f[3], f[4], f[5], f[6])
+for dpi in resolutions:
+    for path in glob.glob(f"{out}/dialog-wine-{dpi}-*.tsv"):
+        for line in open(path):
+            f = line.rstrip("\n").split("\t")
+            if f[0] == "dialog" and int(f[2]) == dpi:
+                wine_ms.setdefault((f[1], dpi), []).append(float(f[4]))
+                wine_copies[(f[1], dpi)] = f[6]
+    for path in glob.glob(f"{out}/dialog-wine-{dpi}-*.err"):
+        text = open(path).read().strip()
+        if text.startswith("refused"): refusals[dpi] = text
+
+def median(values):
+    return statistics.median(values) if values else None
+def spread(values):
+    return f"{min(values):.3f}..{max(values):.3f}" if values else ""
+def cell(value, fmt):
+    return fmt.format(value) if value is not None else "n/a"
+
+print()
+print(f"The dialog's repaint: one PVW_PaintImage with the dialog's default settings (upright A4, "
+      f"the picture at the centre) on the dialog's preview canvas at each resolution, the "
+      f"240 x 120 picture's file read and decoded every paint; medians of {rounds} rounds, each "
+      f"round going through every resolution (Linux: Google Benchmark's mean in the round; Wine: "
+      f"a clock loop of at least 0.5 s in the prefix at that resolution). x96: the row's median "
+      f"over the same scene's 96 dpi median; per pixel: that over the canvas's growth in pixels "
+      f"(1.00: the repaint grows as the canvas does). Copies: worked out / measured on Linux / under Wine.")
+print()
+print("| scene | dpi | canvas | pixels x96 | copies | Linux ms (range) | Linux x96 (per pixel) | "
+      "Wine ms (range) | Wine x96 (per pixel) |")
+print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+scenes = list(dict.fromkeys(scene for scene, _ in facts))
+def pixels(size):
+    w, h = size.split("x")
+    return int(w) * int(h)
+for scene in scenes:
+    base = facts.get((scene, 96))
+    lbase, wbase = median(linux_ms.get((scene, 96), [])), median(wine_ms.get((scene, 96), []))
+    for dpi in resolutions:
+        size, worked, measured, _ = facts.get((scene, dpi), ("n/a", "n/a", "n/a", ""))
+        l, w = linux_ms.get((scene, dpi), []), wine_ms.get((scene, dpi), [])
+        lm, wm = median(l), median(w)
+        wine = f"{wm:.3f} ({spread(w)})" if w else (
+            "refused: " + refusals[dpi].split(":", 1)[1].split(";")[0].strip()
+            if dpi in refusals else "n/a")
+        grown = pixels(size) / pixels(base[0]) if base and size != "n/a" else None
+        def growth(value, at96):
+            if not value or not at96 or not grown: return "n/a"
+            return f"{value / at96:.2f}x ({value / at96 / grown:.2f})"
+        print(f"| {scene} | {dpi} | {size} | {cell(grown, '{:.2f}')} | "
+              f"{worked} / {measured} / {wine_copies.get((scene, dpi), 'n/a')} | "
+              f"{cell(lm, '{:.3f}')} ({spread(l)}) | {growth(lm, lbase)} | {wine} | "
+              f"{growth(wm, wbase)} |")
 PY

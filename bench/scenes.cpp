@@ -153,6 +153,8 @@ std::vector<Scene> DialogScenes(int dpi) {
     // piw_size 1000 is the dialog's default: the 240 x 120 picture is drawn 84 x 42 pixels at
     // every resolution, 40 tiles on the 96 dpi sheet. At 200 it is drawn 16 x 8 pixels, 900 tiles.
     std::vector<Scene> scenes = {
+        {"dialog_composition", nullptr, 1000, false,
+         "the dialog's canvas, shadow and A4 sheet; no picture"},
         {"dialog_single_sample", "sample_240x120_24bpp", 1000, false,
          "the dialog's default: a 240 x 120 file read and decoded, drawn once at the centre"},
         {"dialog_tiled_sample", "sample_240x120_24bpp", 1000, true,
