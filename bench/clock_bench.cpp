@@ -70,6 +70,18 @@ int DialogResolutionAsked(int argc, char** argv) {
     return 0;
 }
 
+// A painter that has painted the scene once; null, said on stderr, when it cannot paint.
+std::unique_ptr<bench::ScenePainter> ReadyPainter(const PluginLibrary& library,
+                                                  const bench::Scene& scene,
+                                                  const bench::Picture* picture) {
+    std::string error;
+    std::unique_ptr<bench::ScenePainter> painter =
+        bench::ScenePainter::Create(library, scene, picture, &error);
+    if (painter && painter->Paint()) return painter;
+    std::fprintf(stderr, "%s: cannot paint %s\n", scene.name, error.c_str());
+    return nullptr;
+}
+
 int TimeDialogRepaint(int dpi) {
     const int reported = CanvasDpi();
     if (reported != dpi) {
@@ -84,11 +96,8 @@ int TimeDialogRepaint(int dpi) {
     int status = 0;
     for (const bench::Scene& scene : bench::DialogScenes(dpi)) {
         const bench::Picture* picture = bench::FindPicture(pictures, scene.picture);
-        std::string error;
-        std::unique_ptr<bench::ScenePainter> painter =
-            bench::ScenePainter::Create(*library, scene, picture, &error);
-        if (!painter || !painter->Paint()) {
-            std::fprintf(stderr, "%s: cannot paint %s\n", scene.name, error.c_str());
+        const std::unique_ptr<bench::ScenePainter> painter = ReadyPainter(*library, scene, picture);
+        if (!painter) {
             status = 1;
             continue;
         }
@@ -125,11 +134,8 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const bench::Scene& scene : bench::Scenes()) {
         const bench::Picture* picture = bench::FindPicture(pictures, scene.picture);
-        std::string error;
-        std::unique_ptr<bench::ScenePainter> painter =
-            bench::ScenePainter::Create(*library, scene, picture, &error);
-        if (!painter || !painter->Paint()) {
-            std::fprintf(stderr, "%s: cannot paint %s\n", scene.name, error.c_str());
+        const std::unique_ptr<bench::ScenePainter> painter = ReadyPainter(*library, scene, picture);
+        if (!painter) {
             status = 1;
             continue;
         }

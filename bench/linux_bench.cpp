@@ -53,46 +53,35 @@ long StretchBltCallsPerPaint(const PluginLibrary& library, const bench::Scene& s
 
 constexpr int kDpi = 96;  // the display resolution of the 300 x 424 scenes, as Wine's default
 
-void RegisterPaint(const PluginLibrary& library, const bench::Scene& scene,
-                   const bench::Picture* picture) {
-    benchmark::RegisterBenchmark(
-        (std::string("paint/") + scene.name).c_str(),
-        [&library, &scene, picture](benchmark::State& state) {
-            std::string error;
-            std::unique_ptr<bench::ScenePainter> painter =
-                bench::ScenePainter::Create(library, scene, picture, &error);
-            if (!painter || !painter->Paint()) {
-                state.SkipWithError(("cannot paint: " + error).c_str());
-                return;
-            }
-            for (auto _ : state) benchmark::DoNotOptimize(painter->Paint());
-            state.counters["copies"] =
-                static_cast<double>(bench::CopiesPerPaint(scene, picture, kDpi));
-        })
-        ->Unit(benchmark::kMillisecond);
+// One paint of the scene, with the layer at `dpi` as a host sets it. The resolution holds for the
+// process, so each row sets its own before it paints.
+void RegisterPaintAt(const PluginLibrary& library, const std::string& name,
+                     const bench::Scene& scene, const bench::Picture* picture, int dpi) {
+    benchmark::RegisterBenchmark(name.c_str(), [&library, scene, picture,
+                                                dpi](benchmark::State& state) {
+        WlSetDisplayResolution(dpi);
+        std::string error;
+        std::unique_ptr<bench::ScenePainter> painter =
+            bench::ScenePainter::Create(library, scene, picture, &error);
+        if (!painter || !painter->Paint()) {
+            state.SkipWithError(("cannot paint: " + error).c_str());
+            return;
+        }
+        for (auto _ : state) benchmark::DoNotOptimize(painter->Paint());
+        state.counters["copies"] = static_cast<double>(bench::CopiesPerPaint(scene, picture, dpi));
+    })->Unit(benchmark::kMillisecond);
 }
 
-// The dialog's repaint at one display resolution: the layer set to it as a host sets it, and one
-// paint of the scene on the dialog's canvas at that resolution. The resolution holds for the
-// process, so each row sets its own before it paints.
+void RegisterPaint(const PluginLibrary& library, const bench::Scene& scene,
+                   const bench::Picture* picture) {
+    RegisterPaintAt(library, std::string("paint/") + scene.name, scene, picture, kDpi);
+}
+
+// The dialog's repaint at one display resolution, on the dialog's canvas at that resolution.
 void RegisterDialogPaint(const PluginLibrary& library, const bench::Scene& scene,
                          const bench::Picture* picture, int dpi) {
-    benchmark::RegisterBenchmark(
-        (std::string("dialog/") + scene.name + "/dpi:" + std::to_string(dpi)).c_str(),
-        [&library, scene, picture, dpi](benchmark::State& state) {
-            WlSetDisplayResolution(dpi);
-            std::string error;
-            std::unique_ptr<bench::ScenePainter> painter =
-                bench::ScenePainter::Create(library, scene, picture, &error);
-            if (!painter || !painter->Paint()) {
-                state.SkipWithError(("cannot paint: " + error).c_str());
-                return;
-            }
-            for (auto _ : state) benchmark::DoNotOptimize(painter->Paint());
-            state.counters["copies"] =
-                static_cast<double>(bench::CopiesPerPaint(scene, picture, dpi));
-        })
-        ->Unit(benchmark::kMillisecond);
+    RegisterPaintAt(library, std::string("dialog/") + scene.name + "/dpi:" + std::to_string(dpi),
+                    scene, picture, dpi);
 }
 
 // "dialog <scene> <dpi> <width>x<height> <copies worked out> <copies measured> <what it does>",
