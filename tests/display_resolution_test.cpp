@@ -15,12 +15,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "host/canvas.h"
-#include "host/plugin_loader.h"
 #include "plugin/watermark_preview.h"
 #include "support/bmp_fixtures.h"
 #include "support/display_resolution.h"
@@ -215,29 +213,18 @@ int MemoryDCResolution() {
     return ::testing::AssertionSuccess();
 }
 
-std::filesystem::path GoldenFile(const std::filesystem::path& directory, int dpi,
-                                 const char* scene) {
-    return directory / ("dpi" + std::to_string(dpi)) / (std::string(scene) + ".png");
+// The scene's golden at `dpi`, under the goldens' directory.
+std::filesystem::path GoldenName(int dpi, const char* scene) {
+    return std::filesystem::path("dpi" + std::to_string(dpi)) / (std::string(scene) + ".png");
 }
 
 // The scene's canvas, painted by the library as a host loads it; null when it cannot be painted.
 std::unique_ptr<Canvas> PaintWithLoadedPlugin(const DpiScene& scene, int* result) {
-    std::string error;
-    const std::unique_ptr<PluginLibrary> plugin =
-        PluginLibrary::Load(PluginLibrary::DefaultPath(), &error);
-    if (plugin == nullptr) {
-        ADD_FAILURE() << error;
-        return nullptr;
-    }
-    void* object = plugin->create();
-    if (object == nullptr) {
-        ADD_FAILURE() << "PVW_CreateObject failed";
-        return nullptr;
-    }
     const SettingsList settings = scenes::BuildSettings(scene.settings, Pictures());
+    std::string error;
     std::unique_ptr<Canvas> canvas =
-        scenes::Paint(plugin->paint, object, settings, scene.width, scene.height, false, result);
-    plugin->release(object);
+        scenes::PaintWithLoadedPlugin(settings, scene.width, scene.height, false, result, &error);
+    if (canvas == nullptr) ADD_FAILURE() << error;
     return canvas;
 }
 
@@ -322,19 +309,8 @@ TEST_P(DisplayResolutionScenes, LoadedPluginPaintsTheGolden) {
     const std::unique_ptr<Canvas> canvas = PaintWithLoadedPlugin(Scene(), &result);
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(result, 1);
-    const golden::Image actual = golden::FromCanvas(*canvas);
-    const std::filesystem::path writeTo = golden::WriteDirectory();
-    if (!writeTo.empty()) {
-        const std::filesystem::path file = GoldenFile(writeTo, Dpi(), Scene().name);
-        std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
-        ASSERT_TRUE(golden::WritePng(file, actual)) << file.string();
-        return;
-    }
-    const std::filesystem::path file = GoldenFile(golden::Directory(), Dpi(), Scene().name);
-    const std::optional<golden::Image> expected = golden::ReadPng(file);
-    ASSERT_TRUE(expected.has_value()) << "no golden " << file.string();
-    const std::string difference = golden::Describe(*expected, actual);
+    const std::string difference =
+        golden::WriteOrCompare(GoldenName(Dpi(), Scene().name), golden::FromCanvas(*canvas));
     EXPECT_TRUE(difference.empty()) << Scene().name << " at " << Dpi() << " dpi: " << difference;
 }
 
@@ -420,7 +396,7 @@ std::optional<golden::Image> SolidSceneAt(int dpi, bool* painted) {
         if (canvas == nullptr || result != 1) return std::nullopt;
         return golden::FromCanvas(*canvas);
     }
-    return golden::ReadPng(GoldenFile(golden::Directory(), dpi, SolidScene().name));
+    return golden::ReadPng(golden::Directory() / GoldenName(dpi, SolidScene().name));
 }
 
 TEST(DisplayResolutionDrawnSize, At144DpiThePictureIsTwoThirdsOfItsSizeAt96) {

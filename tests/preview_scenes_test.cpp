@@ -12,7 +12,6 @@
 #include <string>
 
 #include "host/canvas.h"
-#include "host/plugin_loader.h"
 #include "plugin/watermark_preview.h"
 #include "support/bmp_fixtures.h"
 #include "support/golden_image.h"
@@ -50,16 +49,8 @@ class PreviewScenes : public ::testing::TestWithParam<Scene> {
 
     // Writes the canvas as the golden when goldens are being made, else compares with it.
     void CheckAgainstGolden(const Canvas& canvas, const char* how) {
-        const golden::Image actual = golden::FromCanvas(canvas);
         const std::string file = std::string(GetParam().name) + ".png";
-        const std::filesystem::path writeTo = golden::WriteDirectory();
-        if (!writeTo.empty()) {
-            ASSERT_TRUE(golden::WritePng(writeTo / file, actual)) << (writeTo / file).string();
-            return;
-        }
-        const std::optional<golden::Image> expected = golden::ReadPng(golden::Directory() / file);
-        ASSERT_TRUE(expected.has_value()) << "no golden " << (golden::Directory() / file).string();
-        const std::string difference = golden::Describe(*expected, actual);
+        const std::string difference = golden::WriteOrCompare(file, golden::FromCanvas(canvas));
         EXPECT_TRUE(difference.empty())
             << "scene " << GetParam().name << " (" << how << "): " << difference;
     }
@@ -68,18 +59,12 @@ class PreviewScenes : public ::testing::TestWithParam<Scene> {
 // Painted by the library as a host loads it.
 TEST_P(PreviewScenes, LoadedPluginPaintsTheGolden) {
     const Scene& scene = GetParam();
-    std::string error;
-    const std::unique_ptr<PluginLibrary> plugin =
-        PluginLibrary::Load(PluginLibrary::DefaultPath(), &error);
-    ASSERT_NE(plugin, nullptr) << error;
-    void* object = plugin->create();
-    ASSERT_NE(object, nullptr);
     const SettingsList settings = scenes::BuildSettings(scene.settings, Pictures());
     int result = 0;
-    const std::unique_ptr<Canvas> canvas = scenes::Paint(
-        plugin->paint, object, settings, scene.width, scene.height, scene.bottomUp, &result);
-    plugin->release(object);
-    ASSERT_NE(canvas, nullptr);
+    std::string error;
+    const std::unique_ptr<Canvas> canvas = scenes::PaintWithLoadedPlugin(
+        settings, scene.width, scene.height, scene.bottomUp, &result, &error);
+    ASSERT_NE(canvas, nullptr) << error;
     EXPECT_EQ(result, 1) << scene.name;
     CheckAgainstGolden(*canvas, "loaded plug-in");
 }

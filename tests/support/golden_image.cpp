@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 #include "host/canvas.h"
 #include "support/canvas_pixels.h"
@@ -125,6 +126,20 @@ std::filesystem::path Directory() { return std::filesystem::path(WMP_GOLDEN_DIR)
 std::filesystem::path WriteDirectory() {
     const char* dir = std::getenv("WMP_WRITE_GOLDENS");
     return dir == nullptr ? std::filesystem::path() : std::filesystem::path(dir);
+}
+
+std::string WriteOrCompare(const std::filesystem::path& name, const Image& actual) {
+    const std::filesystem::path writeTo = WriteDirectory();
+    if (!writeTo.empty()) {
+        const std::filesystem::path file = writeTo / name;
+        std::error_code error;
+        std::filesystem::create_directories(file.parent_path(), error);
+        return WritePng(file, actual) ? "" : "cannot write " + file.string();
+    }
+    const std::filesystem::path file = Directory() / name;
+    const std::optional<Image> expected = ReadPng(file);
+    if (!expected) return "no golden " + file.string();
+    return Describe(*expected, actual);
 }
 
 }  // namespace golden

@@ -39,4 +39,9 @@ std::uint64_t Fnv1a64(const Image& image, std::uint64_t hash = 0xcbf29ce48422232
 std::filesystem::path Directory();
 std::filesystem::path WriteDirectory();
 
+// The golden at `name` (a path under the goldens' directory): `actual` is written there when the
+// goldens are being made, else compared with it. Empty when written or equal; otherwise what went
+// wrong or what differs.
+std::string WriteOrCompare(const std::filesystem::path& name, const Image& actual);
+
 }  // namespace golden

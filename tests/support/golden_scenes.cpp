@@ -3,6 +3,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "host/plugin_loader.h"
 #include "support/bmp_fixtures.h"
 
 namespace scenes {
@@ -263,6 +264,23 @@ std::unique_ptr<Canvas> Paint(PVW_PaintImageFn paint, void* object, const Settin
     if (canvas == nullptr) return nullptr;
     canvas->Fill(kMarker);
     *result = paint(object, settings.head(), canvas->dc());
+    return canvas;
+}
+
+std::unique_ptr<Canvas> PaintWithLoadedPlugin(const SettingsList& settings, int width, int height,
+                                              bool bottomUp, int* result, std::string* error) {
+    const std::unique_ptr<PluginLibrary> plugin =
+        PluginLibrary::Load(PluginLibrary::DefaultPath(), error);
+    if (plugin == nullptr) return nullptr;
+    void* object = plugin->create();
+    if (object == nullptr) {
+        *error = "PVW_CreateObject failed";
+        return nullptr;
+    }
+    std::unique_ptr<Canvas> canvas =
+        Paint(plugin->paint, object, settings, width, height, bottomUp, result);
+    if (canvas == nullptr) *error = "no canvas";
+    plugin->release(object);
     return canvas;
 }
 

@@ -44,6 +44,11 @@ SettingsList BuildSettings(const std::vector<std::pair<WString, WString>>& setti
 std::unique_ptr<Canvas> Paint(PVW_PaintImageFn paint, void* object, const SettingsList& settings,
                               int width, int height, bool bottomUp, int* result);
 
+// The same, painted by a fresh object of the library loaded as a host loads it; null, with `error`
+// saying why, when the library or the object cannot be had, or as Paint.
+std::unique_ptr<Canvas> PaintWithLoadedPlugin(const SettingsList& settings, int width, int height,
+                                              bool bottomUp, int* result, std::string* error);
+
 // Whether the shared BMP corpus is present.
 bool CorpusAvailable();
 std::filesystem::path CorpusDirectory();
