@@ -14,6 +14,7 @@
 
 #include "host/canvas.h"
 #include "platform/win32.h"
+#include "support/bmp_fixtures.h"
 #include "support/gdi_test_support.h"
 
 namespace {
@@ -110,17 +111,6 @@ struct Call {
 
 HDC AsDc(HGDIOBJ handle) { return static_cast<HDC>(handle); }
 
-BITMAPINFO ThirtyTwoBitInfo() {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = 2;
-    info.bmiHeader.biHeight = -2;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
 std::vector<Call> Calls() {
     using B = const Bystanders&;
     return {
@@ -150,7 +140,7 @@ std::vector<Call> Calls() {
          [](B, HGDIOBJ bad) { return CreateCompatibleBitmap(AsDc(bad), 2, 2) == nullptr; }},
         {"CreateDIBSection(bad section)", true,
          [](B b, HGDIOBJ bad) {
-             const BITMAPINFO info = ThirtyTwoBitInfo();
+             const BITMAPINFO info = fixtures::TopDown32BitInfo(2, 2);
              void* bits = nullptr;
              return CreateDIBSection(b.dc(), &info, DIB_RGB_COLORS, &bits, bad, 0) == nullptr;
          }},

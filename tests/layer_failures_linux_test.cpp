@@ -97,13 +97,7 @@ TEST_F(LayerFailures, EveryCallThatAllocatesReturnsNullWhenMemoryRunsOut) {
          }},
         {"CreateDIBSection",
          [](int failures) {
-             BITMAPINFO info = {};
-             info.bmiHeader.biSize = sizeof(info.bmiHeader);
-             info.bmiHeader.biWidth = 3;
-             info.bmiHeader.biHeight = -3;
-             info.bmiHeader.biPlanes = 1;
-             info.bmiHeader.biBitCount = 32;
-             info.bmiHeader.biCompression = BI_RGB;
+             BITMAPINFO info = fixtures::TopDown32BitInfo(3, 3);
              void* bits = &info;
              WlFailNextAllocations(failures);
              const HBITMAP made =

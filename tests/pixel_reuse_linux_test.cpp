@@ -21,13 +21,7 @@ struct Section {
     HBITMAP bitmap = nullptr;
     std::uint32_t* bits = nullptr;
     explicit Section(int width, int height) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = fixtures::TopDown32BitInfo(width, height);
         void* pixels = nullptr;
         bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
         bits = static_cast<std::uint32_t*>(pixels);

@@ -64,6 +64,17 @@ std::uint32_t FramedGradient(int width, int height, int x, int y) {
     return red << 16 | green << 8 | blue;
 }
 
+BITMAPINFO TopDown32BitInfo(int width, int height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 WString ToWide(const std::filesystem::path& file) {
     const std::u16string units = file.u16string();
     return WString(units.begin(), units.end());

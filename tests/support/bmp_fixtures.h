@@ -24,6 +24,10 @@ bool WriteBmp24(const std::filesystem::path& file, int width, int height,
 // and blue, so that scaling, the AND of shrinking, mirroring and clipping all leave a mark.
 std::uint32_t FramedGradient(int width, int height, int x, int y);
 
+// The description of a top-down 32 bpp BI_RGB DIB section of this size, as the host's canvas
+// and the tests' own sections are made.
+BITMAPINFO TopDown32BitInfo(int width, int height);
+
 // The path as the plug-in receives it from the host: UTF-16 code units.
 WString ToWide(const std::filesystem::path& file);
 
