@@ -7,7 +7,7 @@ function(wmp_split_debug_info target)
     return()
   endif()
   if(NOT CMAKE_OBJCOPY)
-    message(FATAL_ERROR "objcopy not found: apt-get install binutils-mingw-w64-i686")
+    message(FATAL_ERROR "objcopy not found: apt-get install binutils-mingw-w64-i686 (or -x86-64)")
   endif()
   set(binary $<TARGET_FILE:${target}>)
   add_custom_command(TARGET ${target} POST_BUILD

@@ -1,17 +1,15 @@
 // The Windows trap: a vectored exception handler sees every fault of the process before any frame
 // handler. It takes a fault of our own code during a plug-in call and resumes the thread in a
-// function that throws, set up so that it looks called by the faulting instruction; the DWARF
-// unwinder of this build then walks from there through the faulting frame as from a call.
+// function that throws, set up so that it looks called by the faulting instruction; the unwinder
+// of this build then walks from there through the faulting frame as from a call. How the thread
+// is sent there is the processor's (processor_windows.h).
 #include <cstdint>
 #include <mutex>
 
 #include "faults/call_out.h"
 #include "faults/fault_trap.h"
 #include "faults/guard_windows.h"
-
-// The context fields below are those of the 32-bit processor; a 64-bit build unwinds by tables of
-// the system's own and would need another redirect.
-static_assert(sizeof(void*) == 4, "the redirect is written for the 32-bit processor context");
+#include "faults/processor_windows.h"
 
 namespace faults {
 
@@ -29,8 +27,6 @@ thread_local EXCEPTION_RECORD savedRecord;
 thread_local CONTEXT savedContext;
 thread_local EXCEPTION_POINTERS savedPointers;
 
-[[noreturn]] __attribute__((noinline)) void RedirectedFault() { DeliverFault(&savedPointers); }
-
 constexpr ULONG_PTR kExecuteFault = 8;
 
 // A call through a bad pointer from our code: the processor faulted on fetching the first
@@ -46,9 +42,9 @@ bool IsCallOutOfCode(const EXCEPTION_RECORD& record, const CONTEXT& context) {
         return false;
     }
     MEMORY_BASIC_INFORMATION stack = {};
-    const auto* top = reinterpret_cast<const DWORD*>(context.Esp);
+    const auto* top = reinterpret_cast<const std::uintptr_t*>(StackPointer(context));
     if (VirtualQuery(top, &stack, sizeof(stack)) == 0 || stack.State != MEM_COMMIT) return false;
-    return InOwnModule(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(*top)));
+    return InOwnModule(reinterpret_cast<const void*>(*top));
 }
 
 // Whether the address lies in no loaded module: code that the system runs outside its modules,
@@ -86,15 +82,7 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
     savedPointers.ExceptionRecord = &savedRecord;
     savedPointers.ContextRecord = &savedContext;
 
-    // A call from the faulting instruction: the return address pushed is one past the instruction's
-    // first byte, because the unwinder looks up the byte before a return address; so it finds the
-    // faulting instruction itself, its frame layout and its exception region. A call out of code
-    // has pushed its return address already: the thrower then looks called from that call.
-    if (!callOutOfCode) {
-        context->Esp -= sizeof(DWORD);
-        *reinterpret_cast<DWORD*>(context->Esp) = context->Eip + 1;
-    }
-    context->Eip = static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(&RedirectedFault));
+    RedirectToThrower(*context, callOutOfCode);
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
@@ -112,6 +100,8 @@ void FindOwnModule() {
 }
 
 }  // namespace
+
+void ThrowRedirectedFault() { DeliverFault(&savedPointers); }
 
 bool InOwnModule(const void* address) noexcept {
     const auto at = reinterpret_cast<std::uintptr_t>(address);

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <fstream>
+
 #include "host/plugin_loader.h"
 #include "host/windows_text.h"
 
@@ -19,13 +21,55 @@ std::wstring FullPath(const std::wstring& path) {
     return full;
 }
 
+// The processor a PE image is built for, as its file header names it ("x86", "x64", "ARM64"), or
+// empty when the file is no PE image or names another.
+std::string ImageProcessor(const std::wstring& path) {
+    std::ifstream file(path.c_str(), std::ios::binary);
+    unsigned char dos[64] = {};
+    if (!file.read(reinterpret_cast<char*>(dos), sizeof(dos)) || dos[0] != 'M' || dos[1] != 'Z') {
+        return std::string();
+    }
+    const unsigned long headerAt =
+        dos[60] | dos[61] << 8 | dos[62] << 16 | static_cast<unsigned long>(dos[63]) << 24;
+    unsigned char header[6] = {};
+    if (!file.seekg(static_cast<std::streamoff>(headerAt)) ||
+        !file.read(reinterpret_cast<char*>(header), sizeof(header)) || header[0] != 'P' ||
+        header[1] != 'E' || header[2] != 0 || header[3] != 0) {
+        return std::string();
+    }
+    switch (header[4] | header[5] << 8) {
+        case IMAGE_FILE_MACHINE_I386:
+            return "x86";
+        case IMAGE_FILE_MACHINE_AMD64:
+            return "x64";
+        case 0xAA64:  // IMAGE_FILE_MACHINE_ARM64
+            return "ARM64";
+        default:
+            return std::string();
+    }
+}
+
+// Why the DLL at `path` did not load. A DLL built for another processor is refused with a bare
+// "bad format" (error 193); the reason then says which processor each side is built for.
+std::string LoadFailure(const std::string& path, const std::wstring& fullPath, DWORD code) {
+    const std::string own = sizeof(void*) == 8 ? "x64" : "x86";
+    const std::string image = code == ERROR_BAD_EXE_FORMAT ? ImageProcessor(fullPath) : "";
+    if (!image.empty() && image != own) {
+        return "cannot load " + path + ": it is a plug-in built for " + image +
+               " Windows, and this program is built for " + own + ": use the " + own +
+               " build of the plug-in, or the " + image + " build of this program";
+    }
+    return "cannot load " + path + ": " + WindowsErrorText(code, path);
+}
+
 }  // namespace
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std::string* error) {
-    HMODULE module = LoadLibraryW(FullPath(WidenUtf8(path)).c_str());
+    const std::wstring fullPath = FullPath(WidenUtf8(path));
+    HMODULE module = LoadLibraryW(fullPath.c_str());
     if (module == nullptr) {
         const DWORD code = GetLastError();
-        if (error != nullptr) *error = "cannot load " + path + ": " + WindowsErrorText(code, path);
+        if (error != nullptr) *error = LoadFailure(path, fullPath, code);
         return nullptr;
     }
     std::unique_ptr<PluginLibrary> library(new PluginLibrary(module));

@@ -145,11 +145,21 @@ TEST(GdiRules, CreateCompatibleBitmapFromA32BppCanvas) {
     ASSERT_NE(canvas, nullptr);
     const HGDIOBJ stock = GetCurrentObject(MemoryDc().get(), OBJ_BITMAP);
     const CompatibleCase cases[] = {
-        {10, 20, 10, 20},     {1, 1, 1, 1},           {65536, 1, 65536, 1},
-        {1, 65536, 1, 65536}, {3, -4, 3, 4},          {8193, 8193, 8193, 8193},
-        {0, 0, 0, 0},         {0, 5, 0, 0},           {5, 0, 0, 0},
-        {0, -4, 0, 0},        {-4, 0, 0, 0},          {-1, 5, -1, -1},
-        {-3, -4, -1, -1},     {16384, 16384, -1, -1}, {0x7fffffff, 1, -1, -1},
+        {10, 20, 10, 20},
+        {1, 1, 1, 1},
+        {65536, 1, 65536, 1},
+        {1, 65536, 1, 65536},
+        {3, -4, 3, 4},
+        {8193, 8193, 8193, 8193},
+        {0, 0, 0, 0},
+        {0, 5, 0, 0},
+        {5, 0, 0, 0},
+        {0, -4, 0, 0},
+        {-4, 0, 0, 0},
+        {-1, 5, -1, -1},
+        {-3, -4, -1, -1},
+        {0x7fffffff, 1, -1, -1},
+        {16384, 16384, kGibibyteBitmapSide, kGibibyteBitmapSide},
     };
     for (const CompatibleCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));

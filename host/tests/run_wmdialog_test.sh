@@ -95,6 +95,14 @@ $emulator "$dialog" --screenshot x.bmp --size 10x10 >out.txt 2>&1
 [ $? -eq 1 ] || fail "--size did not exit 1"
 $emulator "$dialog" --screenshot x.bmp --plugin no-such-plugin.dll >out.txt 2>&1
 [ $? -eq 3 ] || fail "a missing plug-in did not exit 3"
+if [ -n "${WMP_OTHER_BITNESS_PLUGIN:-}" ]; then
+  $emulator "$dialog" --screenshot x.bmp --plugin "$WMP_OTHER_BITNESS_PLUGIN" >out.txt 2>&1
+  [ $? -eq 3 ] || fail "a plug-in of the other bitness did not exit 3"
+  grep -qF "Windows, and this program is built for" out.txt ||
+    fail "a plug-in of the other bitness: $(cat out.txt)"
+else
+  echo "skipped: a plug-in of the other bitness (no WMP_OTHER_BITNESS_PLUGIN)"
+fi
 
 # The README's screenshot examples, run in a copy of the repository's sample folder.
 grep '^wine build/windows/bin/wmdialog.exe --screenshot ' "$source/README.md" >examples.txt

@@ -35,6 +35,17 @@ run --plugin no-such-plugin.dll piw_size=100
 expect_status 3 "missing plug-in"
 expect_in err.txt "cannot load the plug-in" "missing plug-in"
 
+# The plug-in built for the other processor (WMP_OTHER_BITNESS_PLUGIN, from the other Windows
+# build): the system refuses it with a bare "bad format", the program says which is which.
+if [ -n "${WMP_OTHER_BITNESS_PLUGIN:-}" ]; then
+    run --plugin "$WMP_OTHER_BITNESS_PLUGIN" piw_size=100
+    expect_status 3 "a plug-in of the other bitness"
+    expect_in err.txt "Windows, and this program is built for" "a plug-in of the other bitness"
+    [ "$(wc -l <err.txt)" -eq 1 ] || fail "a plug-in of the other bitness: not one line: $(cat err.txt)"
+elif [ -n "$emulator" ]; then
+    echo "skipped: a plug-in of the other bitness (no WMP_OTHER_BITNESS_PLUGIN)"
+fi
+
 # The host looks at the picture before the plug-in does; opening a named pipe to look would wait
 # for a writer for ever, so a regression ends here by the timeout, not by hanging. Under Wine the
 # pipe is a file of the Linux machine, which Windows' calls refuse to open.

@@ -11,6 +11,16 @@
 
 namespace gdi_test {
 
+// A 16384 x 16384 bitmap of 32 bpp takes 1 GiB. The real GDI makes it in a 64-bit process and
+// refuses it in a 32-bit one, which has no room for it; our layer refuses it on every processor,
+// keeping the 32-bit process's limit (winlayer/src/size_limits.h).
+#if defined(_WIN32)
+constexpr bool kGibibyteBitmapsMade = sizeof(void*) == 8;
+#else
+constexpr bool kGibibyteBitmapsMade = false;
+#endif
+constexpr int kGibibyteBitmapSide = kGibibyteBitmapsMade ? 16384 : -1;
+
 constexpr std::uint32_t kMarker = 0xFF111111;
 constexpr COLORREF kPenColor = RGB(255, 0, 0);
 constexpr COLORREF kBrushColor = RGB(0, 255, 0);

@@ -1,0 +1,47 @@
+// The processor's half of the Windows trap and guard, one file per architecture
+// (processor_<architecture>_windows.cpp). The rest of the Windows fault code is the same for both:
+// which faults are taken and by whom is decided there; this half only knows how a thread is sent
+// to the thrower and how a guard's frame is entered and resumed.
+#pragma once
+
+#include <cstdint>
+
+#include "faults/call_out.h"
+#include "platform/win32.h"
+
+namespace faults {
+
+// One guard of the calling thread, innermost first. `processorFrame` is this half's record of
+// where the guard resumes, set while the guard stands.
+struct GuardFrame {
+    Guarded what;
+    GuardFrame* outer;
+    void* processorFrame;
+};
+
+// The stack pointer of the interrupted thread.
+std::uintptr_t StackPointer(const CONTEXT& context);
+
+// Makes the interrupted thread resume in ThrowRedirectedFault as if that were called from the
+// faulting instruction, so that the unwinder finds that instruction's frame and exception region.
+// `returnAddressPushed`: the fault is a call that landed outside any code, whose return address is
+// on the stack already; the thrower then looks called from that call.
+void RedirectToThrower(CONTEXT& context, bool returnAddressPushed);
+
+// Runs thunk(context) in a frame whose exception handler takes a fault for `guard` (asking
+// GuardTakes). True when the thunk returned, false when ResumeInGuard brought the thread back.
+bool RunInGuardFrame(GuardFrame& guard, GuardedThunk thunk, void* context);
+
+// The system unwinds every frame above the guard by its own rules and the guard's frame resumes,
+// reporting the fault. Only for a guard that stands on the calling thread.
+[[noreturn]] void ResumeInGuard(GuardFrame& guard, EXCEPTION_RECORD* record);
+
+// Shared by both halves: whether a guard's frame handler takes the fault (a processor fault
+// during a plug-in call), and the record kept for ThrowPendingFault once a guard resumes.
+bool GuardTakes(const EXCEPTION_RECORD& record);
+void KeepPendingFault(const EXCEPTION_RECORD& record);
+
+// Throws the fault the trap redirected the thread for; what RedirectToThrower sends it to.
+[[noreturn]] void ThrowRedirectedFault();
+
+}  // namespace faults
