@@ -1,39 +1,50 @@
-# Installing and packaging. `cmake --install` puts the program in bin/, the libraries in lib/ (on
-# Windows the DLL beside the program in bin/, as Windows finds DLLs), the public header in include/
-# and the sample picture in share/watermark_preview/sample/, where the installed wmpreview looks
-# for it. Plain bin/ and lib/ rather than a multiarch libdir: the installed program finds its
-# plug-in in ../lib. `cpack` in the cross build makes a ZIP for Windows integrators, in the native
-# build a .deb.
-set(WMP_SAMPLE_DESTINATION share/watermark_preview/sample)
-
+# Installing and packaging. On Linux `cmake --install` puts the program in bin/, the libraries in
+# lib/, the public header in include/ and the sample picture in share/watermark_preview/sample/,
+# where the installed wmpreview looks for it: plain bin/ and lib/ rather than a multiarch libdir,
+# since the installed program finds its plug-in in ../lib. On Windows each bitness has a folder of
+# its own, x86/ or x64/, holding the DLL with its debug file, .def and import library, and the two
+# hosts with the sample picture beside them in sample/ (where they look for it); the header lies in
+# include/ and the integration notes at the top, the same for both. Both builds installed into one
+# prefix make the one Windows release. `cpack` in a Windows build makes that ZIP, with the other
+# bitness's tree too where WMP_WINDOWS_OTHER_BUILD names its build; in the native build a .deb.
 install(FILES ${CMAKE_SOURCE_DIR}/include/watermark_preview_plugin.h DESTINATION include)
-install(FILES ${CMAKE_SOURCE_DIR}/host/sample/watermark.bmp DESTINATION ${WMP_SAMPLE_DESTINATION})
 if(WIN32)
-  install(TARGETS watermark_preview RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
+  install(TARGETS watermark_preview RUNTIME DESTINATION ${WMP_WINDOWS_TREE}
+                                    ARCHIVE DESTINATION ${WMP_WINDOWS_TREE})
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    install(FILES $<TARGET_FILE:watermark_preview>.debug DESTINATION bin)
+    install(FILES $<TARGET_FILE:watermark_preview>.debug DESTINATION ${WMP_WINDOWS_TREE})
   endif()
   # The module-definition file the DLL is linked with: the exports' undecorated names and fixed
   # ordinals, for integrators' import-library tools.
-  install(FILES ${CMAKE_SOURCE_DIR}/plugin/watermark_preview.def DESTINATION lib)
+  install(FILES ${CMAKE_SOURCE_DIR}/plugin/watermark_preview.def DESTINATION ${WMP_WINDOWS_TREE})
+  install(FILES ${CMAKE_SOURCE_DIR}/host/sample/watermark.bmp
+          DESTINATION ${WMP_WINDOWS_TREE}/sample)
   install(FILES ${CMAKE_SOURCE_DIR}/docs/INTEGRATION.md DESTINATION .)
 else()
+  install(FILES ${CMAKE_SOURCE_DIR}/host/sample/watermark.bmp
+          DESTINATION share/watermark_preview/sample)
   # The plug-in finds the layer beside itself; the program finds both in ../lib.
   set_target_properties(watermark_preview PROPERTIES INSTALL_RPATH "$ORIGIN")
   install(TARGETS watermark_preview winlayer LIBRARY DESTINATION lib)
   install(FILES ${CMAKE_SOURCE_DIR}/docs/INTEGRATION.md DESTINATION share/doc/watermark_preview)
 endif()
-if(TARGET wmpreview)
-  if(NOT WIN32)
-    set_target_properties(wmpreview PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+foreach(host wmpreview wmdialog)
+  if(NOT TARGET ${host})
+    continue()
   endif()
-  install(TARGETS wmpreview RUNTIME DESTINATION bin)
-  if(WIN32 AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    # The installed host is stripped as well; its debug information stays in the build tree.
-    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-all
-      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/wmpreview.exe\" COMMAND_ERROR_IS_FATAL ANY)")
+  if(WIN32)
+    install(TARGETS ${host} RUNTIME DESTINATION ${WMP_WINDOWS_TREE})
+    if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+      # The installed hosts are stripped as well; their debug information stays in the build tree.
+      install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-all
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${WMP_WINDOWS_TREE}/${host}.exe\"
+        COMMAND_ERROR_IS_FATAL ANY)")
+    endif()
+  else()
+    set_target_properties(${host} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
+    install(TARGETS ${host} RUNTIME DESTINATION bin)
   endif()
-endif()
+endforeach()
 
 set(CPACK_PACKAGE_VENDOR "Watermark Preview Project")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -42,7 +53,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME watermark_preview-${PROJECT_VERSION}-win32)
+  set(CPACK_PACKAGE_FILE_NAME watermark_preview-${PROJECT_VERSION}-windows)
+  # This build's tree, and the other bitness's from its build (it installs the same header and
+  # notes, and its own tree).
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
+  if(WMP_WINDOWS_OTHER_BUILD)
+    list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${WMP_WINDOWS_OTHER_BUILD};${PROJECT_NAME};ALL;/")
+  endif()
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME watermark-preview)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing (on Debian, as root), builds both targets and runs every test:
 # the native suite, a native AddressSanitizer + UndefinedBehaviorSanitizer run, the BMP reader's
-# fuzzer for a bounded time, and the Windows suite under Wine.
+# fuzzer for a bounded time, and the Windows suite under Wine for the 32-bit and the 64-bit DLL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -9,7 +9,7 @@ jobs=$(nproc)
 
 packages=(cmake g++ make clang clang-format libclang-rt-14-dev googletest libbenchmark-dev libstb-dev libpng-dev
           locales-all valgrind dpkg-dev g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32 binutils-mingw-w64-i686
-          python3 xvfb emscripten node-acorn chromium)
+          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 python3 xvfb emscripten node-acorn chromium)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -64,6 +64,19 @@ wineserver -p >/dev/null 2>&1 || true
 # Boot the prefix now, detached from every pipe: the services that the first Wine start launches
 # live as long as the wineserver and would otherwise hold ctest's output pipe open for ever.
 wine wineboot.exe </dev/null >/dev/null 2>&1 || true
+# Both DLLs run in one prefix: a 64-bit one (made with wine64 installed) runs 32-bit programs too,
+# a 32-bit one refuses 64-bit programs. The default prefix is the run's own and is made anew.
+if grep -q '^#arch=win32' "$WINEPREFIX/system.reg" 2>/dev/null; then
+  if [ "$WINEPREFIX" != "$root/build/wine-prefix" ]; then
+    echo "WINEPREFIX $WINEPREFIX is a 32-bit prefix, which cannot run the 64-bit tests" >&2
+    exit 1
+  fi
+  echo "== making the 32-bit Wine prefix anew as a 64-bit one"
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+  wineserver -p >/dev/null 2>&1 || true
+  wine wineboot.exe </dev/null >/dev/null 2>&1 || true
+fi
 # No window manager runs on the virtual display: windows that Wine leaves to one wait 2 s for it
 # each time they are hidden. Unmanaged windows are drawn and read back alike, without the wait.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
@@ -90,9 +103,14 @@ echo "== WebAssembly build"
 WMP_BMPSUITE_DIR="${bmpsuite:-$root/missing-bmpsuite}" "$root/tools/build-web.sh" >/dev/null
 echo "== sanitizer build"
 configure_and_build sanitize -DCMAKE_BUILD_TYPE=Debug -DWMP_SANITIZE=ON -DWMP_BENCHMARKS=OFF
-echo "== Windows build"
+# Each Windows build knows the other: the release holds both DLLs, and each bitness's hosts must
+# refuse the other's plug-in saying so.
+echo "== Windows build (x86, 32-bit)"
 configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWMP_BENCHMARKS=OFF
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWMP_BENCHMARKS=OFF -DWMP_WINDOWS_OTHER_BUILD="$root/build/windows-x64"
+echo "== Windows build (x64, 64-bit)"
+configure_and_build windows-x64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWMP_BENCHMARKS=OFF -DWMP_WINDOWS_OTHER_BUILD="$root/build/windows"
 if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   echo "== fuzzer build"
   cmake -S "$root/fuzz" -B "$root/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ \
@@ -129,7 +147,10 @@ run "the web page in headless Chromium" python3 "$root/web/tests/page_pixels_tes
 run "the golden and random scenes in WebAssembly under Node" \
   node --no-experimental-fetch "$root/build/web/scene_tests.js" --gtest_brief=1
 run "sanitizer tests" ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs"
-run "Windows tests under Wine" ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs"
+# One suite after the other: the dialog's tests of both would share the one display.
+run "Windows tests under Wine (x86)" ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs"
+run "Windows tests under Wine (x64)" \
+  ctest --test-dir "$root/build/windows-x64" --output-on-failure -j "$jobs"
 stop_display
 if [ -d "$root/build/fuzz" ]; then
   run "fuzzing the BMP reader" ctest --test-dir "$root/build/fuzz" --output-on-failure

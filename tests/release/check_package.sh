@@ -1,14 +1,17 @@
 #!/bin/sh
 # Makes the release package with cpack and checks what it holds. Windows: the ZIP for integrators
-# holds the stripped DLL (no debug sections, no symbols, a .gnu_debuglink naming the debug file
-# beside it, whose checksum it carries), that debug file, the .def, the header, wmpreview.exe and
-# the integration notes, and the DLL still has its fixed exports, system-only imports and version
-# resource. Linux: the .deb holds the libraries, the header and wmpreview, stripped, depends on
+# holds the header and the integration notes, and a tree for each bitness built (x86/, x64/) with
+# the stripped DLL of that processor (no debug sections, no symbols, a .gnu_debuglink naming the
+# debug file beside it, whose checksum it carries), that debug file, the .def, the import library,
+# and wmpreview.exe and wmdialog.exe, stripped, of the same processor; each DLL still has its fixed
+# exports, system-only imports and version resource, and each tree's wmpreview.exe renders the
+# sample with its own DLL. Linux: the .deb holds the libraries, the header and wmpreview, stripped, depends on
 # the package of every library they need at the least version they were linked against, and runs
 # once unpacked anywhere.
-# Usage: check_package.sh CPACK BUILD-DIR WORK-DIR SOURCE-DIR linux|windows [OBJDUMP]
+# Usage: check_package.sh CPACK BUILD-DIR WORK-DIR SOURCE-DIR linux|windows [TREES]
+# TREES: the Windows trees the ZIP must hold ("x86 x64"), and no other.
 set -u
-cpack=$1 build=$2 work=$3 source=$4 platform=$5 objdump=${6:-}
+cpack=$1 build=$2 work=$3 source=$4 platform=$5 trees=${6:-}
 . "$(dirname "$0")/release_checks.sh"
 rm -rf "$work" && mkdir -p "$work/unpacked" || exit 1
 "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.txt" 2>&1 ||
@@ -30,9 +33,8 @@ owning_package() {
   done
 }
 
-check_stripped_dll() {
-  dll=$1
-  objcopy=$(printf '%s' "$objdump" | sed 's/objdump$/objcopy/')
+check_stripped_dll() {  # DLL TOOL-TRIPLET
+  dll=$1 objdump=$2-objdump objcopy=$2-objcopy
   sections=$("$objdump" -h "$dll")
   printf '%s\n' "$sections" | grep -q ' \.debug_' && fail "$dll still has debug sections"
   "$objdump" -t "$dll" | grep -q '^\[' && fail "$dll still has a symbol table"
@@ -45,23 +47,41 @@ check_stripped_dll() {
   "$objdump" -h "$debug" | grep -q ' \.debug_info' || fail "$name holds no .debug_info"
   linked_crc=$(tail -c 4 "$work/debuglink" | od -An -tx1 | tr -d ' \n')
   [ "$linked_crc" = "$(crc32_hex "$debug")" ] || fail "$name is not the file the DLL was linked to"
-  sh "$source/tests/check_dll_tables.sh" "$objdump" "$dll" || fail "the packaged DLL's tables"
+  sh "$source/tests/check_dll_tables.sh" "$objdump" "$dll" || fail "$dll: its tables"
 }
 
 if [ "$platform" = windows ]; then
   set -- "$work/out"/*.zip
   [ $# -eq 1 ] && [ -f "$1" ] || { echo "FAIL: cpack made no single ZIP: $*"; exit 1; }
   (cd "$work/unpacked" && "$(dirname "$cpack")/cmake" -E tar xf "$1") || { echo "FAIL: cannot unpack $1"; exit 1; }
-  root=$work/unpacked/$(basename "$1" .zip)
-  expect_files "$root" bin/watermark_preview.dll bin/watermark_preview.dll.debug bin/wmpreview.exe \
-    lib/watermark_preview.def include/watermark_preview_plugin.h INTEGRATION.md \
-    share/watermark_preview/sample/watermark.bmp
-  expect_same "$root/lib/watermark_preview.def" "$source/plugin/watermark_preview.def"
-  expect_same "$root/include/watermark_preview_plugin.h" "$source/include/watermark_preview_plugin.h"
-  expect_same "$root/INTEGRATION.md" "$source/docs/INTEGRATION.md"
-  [ -f "$root/bin/watermark_preview.dll" ] && check_stripped_dll "$root/bin/watermark_preview.dll"
-  "$objdump" -t "$root/bin/wmpreview.exe" | grep -q '^\[' && fail "wmpreview.exe is not stripped"
-  expect_sample_render wine "$root/bin/wmpreview.exe" "$work/elsewhere"
+  top=$work/unpacked/$(basename "$1" .zip)
+  expect_files "$top" include/watermark_preview_plugin.h INTEGRATION.md
+  expect_same "$top/include/watermark_preview_plugin.h" "$source/include/watermark_preview_plugin.h"
+  expect_same "$top/INTEGRATION.md" "$source/docs/INTEGRATION.md"
+  found=$(cd "$top" && ls -d x86 x64 2>/dev/null | sort | tr '\n' ' ')
+  [ "$found" = "$(printf '%s\n' $trees | sort | tr '\n' ' ')" ] ||
+    fail "the ZIP holds the trees \"$found\", expected \"$trees\""
+  for tree in $trees; do
+    triplet=$(windows_tree_triplet "$tree")
+    expect_files "$top/$tree" watermark_preview.dll watermark_preview.dll.debug \
+      watermark_preview.def libwatermark_preview.dll.a wmpreview.exe wmdialog.exe sample/watermark.bmp
+    expect_same "$top/$tree/watermark_preview.def" "$source/plugin/watermark_preview.def"
+    # Every binary of the tree is of the tree's processor.
+    magic=$([ "$tree" = x64 ] && echo PE32+ || echo PE32)
+    for binary in watermark_preview.dll wmpreview.exe wmdialog.exe; do
+      [ -f "$top/$tree/$binary" ] || continue
+      "$triplet-objdump" -p "$top/$tree/$binary" | grep '^Magic' | grep -qF "($magic)" ||
+        fail "$tree/$binary is not a $magic image"
+    done
+    [ -f "$top/$tree/watermark_preview.dll" ] &&
+      check_stripped_dll "$top/$tree/watermark_preview.dll" "$triplet"
+    for program in wmpreview.exe wmdialog.exe; do
+      "$triplet-objdump" -t "$top/$tree/$program" 2>/dev/null | grep -q '^\[' &&
+        fail "$tree/$program is not stripped"
+    done
+    expect_sample_render wine "$top/$tree/wmpreview.exe" "$work/elsewhere-$tree" \
+      "$(windows_sample_pattern "$tree")"
+  done
 else
   set -- "$work/out"/*.deb
   [ $# -eq 1 ] && [ -f "$1" ] || { echo "FAIL: cpack made no single .deb: $*"; exit 1; }
