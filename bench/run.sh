@@ -7,9 +7,12 @@
 # 96, 120, 144 and 192 dpi, on the dialog's preview canvas at each resolution: on Linux with the
 # layer set to each in turn, under Wine in a prefix at each (tools/wine-prefix-at-dpi.sh), in
 # WMP_BENCH_DIALOG_ROUNDS rounds (5) that go through every resolution, with each row's median.
+# The 64-bit DLL paints the same scenes under Wine right after the 32-bit one, in the same prefix,
+# and a fourth table sets the two side by side.
 # Usage: bench/run.sh [--no-build] [--dialog-only]
 # WMP_BENCH_BUILD names the build folders' common start (build/bench: build/bench-linux,
-# build/bench-windows, build/bench-wine, build/bench-wine120, ..., build/bench-results).
+# build/bench-windows, build/bench-windows-x64, build/bench-wine, build/bench-wine120, ...,
+# build/bench-results).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -38,6 +41,12 @@ if [ "$building" = yes ]; then
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
   cmake --build "$build-windows" -j2 --target paint_bench watermark_preview >&2
+  if [ "$everything" = yes ]; then
+    cmake -S "$root" -B "$build-windows-x64" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
+      -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
+    cmake --build "$build-windows-x64" -j2 --target paint_bench watermark_preview >&2
+  fi
 fi
 
 export WINEDEBUG=-all
@@ -69,6 +78,9 @@ WINEPREFIX=$wine_prefix wineserver -p >/dev/null 2>&1 || true
 WINEPREFIX=$wine_prefix wine wineboot.exe </dev/null >/dev/null 2>&1 || true
 WINEPREFIX=$wine_prefix wine "$build-windows/bin/paint_bench.exe" | tr -d '\r' |
   tee "$out/windows.tsv" >&2
+echo "== the 64-bit Windows DLL under Wine, in the same prefix" >&2
+WINEPREFIX=$wine_prefix wine "$build-windows-x64/bin/paint_bench.exe" | tr -d '\r' |
+  tee "$out/windows-x64.tsv" >&2
 
 python3 - "$out" <<'PY'
 import json, re, sys
@@ -166,6 +178,31 @@ for picture, r in readers.items():
           f"{us(r['memory_floor'])} | {cell(ratio(r['memory'], r['memory_floor']), '{:.1f}x')} | "
           f"{us(r['wine'])} | {us(r['wine_floor'])} | "
           f"{cell(ratio(r['wine'], r['wine_floor']), '{:.1f}x')} |")
+
+wine64_paint = tsv(f"{out}/windows-x64.tsv", "paint")
+wine64_reader = tsv(f"{out}/windows-x64.tsv", "reader")
+print()
+print("The 64-bit DLL beside the 32-bit one: the same scenes and the same clock loop under Wine, "
+      "the x64 program right after the x86 one in the same prefix. Copies: measured on the "
+      "canvas each DLL painted.")
+print()
+print("| scene | x86 Wine ms | x64 Wine ms | x64/x86 | copies x86 / x64 |")
+print("|---|---:|---:|---:|---:|")
+for scene, (wms, _copies, wine_measured) in wine_paint.items():
+    row = wine64_paint.get(scene)
+    x64 = float(row[0]) if row else None
+    print(f"| {scene} | {float(wms):.3f} | {cell(x64, '{:.3f}')} | "
+          f"{cell(ratio(x64, float(wms)), '{:.2f}x')} | {wine_measured} / "
+          f"{row[2] if row else 'n/a'} |")
+print()
+print("| picture | x86 LoadImageW us | x64 LoadImageW us | x64/x86 |")
+print("|---|---:|---:|---:|")
+for picture, (wload, _floor) in wine_reader.items():
+    row = wine64_reader.get(picture)
+    x64 = float(row[0]) if row else None
+    print(f"| {picture} | {float(wload) * 1e3:.1f} | "
+          f"{cell(x64 * 1e3 if x64 is not None else None, '{:.1f}')} | "
+          f"{cell(ratio(x64, float(wload)), '{:.2f}x')} |")
 
 import os
 if os.path.exists(f"{out}/wasm.tsv"):

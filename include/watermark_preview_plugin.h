@@ -20,6 +20,7 @@ extern "C" {
 #include <stddef.h> /* wchar_t is a keyword only in C++ */
 #endif
 typedef wchar_t PVW_WCHAR;
+/* The 32-bit DLL's calling convention; a 64-bit compiler ignores it (x64 has only one). */
 #define PVW_CALL __stdcall
 #define PVW_EXPORT
 #else
@@ -37,7 +38,8 @@ typedef char16_t PVW_WCHAR;
 typedef struct HDC__* PVW_HDC;
 
 /* One key/value pair of the host's singly linked settings list. Strings are zero-terminated UTF-16;
- * a node whose key or value is null is skipped. The first node with a given key wins. */
+ * a node whose key or value is null is skipped. The first node with a given key wins. A node is
+ * three pointers: 12 bytes for the 32-bit (x86) DLL, 24 bytes for the 64-bit (x64) DLL. */
 typedef struct SettingNode {
     const PVW_WCHAR* key;
     const PVW_WCHAR* value;
