@@ -167,18 +167,7 @@ TEST(FaultOnTranslatedThread, AnAccessViolationIsAlsoAStdException) {
 // Where results go that nothing reads, so that no computation that faults is dropped unused.
 volatile int sink = 0;
 
-// Counts the objects destroyed on the way from a fault to its handler. The counter is volatile so
-// that the faulting access cannot move across the construction.
-class Guard {
-  public:
-    explicit Guard(volatile int* destroyed) : destroyed_(destroyed) {}
-    ~Guard() { ++*destroyed_; }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-  private:
-    volatile int* destroyed_;
-};
+using Guard = fault_helpers::CountedOnDestruction;
 
 __attribute__((noinline, no_sanitize("undefined"))) int FaultWithGuard(const volatile int* at,
                                                                        volatile int* destroyed) {

@@ -12,16 +12,7 @@ namespace {
 
 volatile int sink = 0;
 
-class CountedOnDestruction {
-  public:
-    explicit CountedOnDestruction(volatile int* destroyed) : destroyed_(destroyed) {}
-    ~CountedOnDestruction() { ++*destroyed_; }
-    CountedOnDestruction(const CountedOnDestruction&) = delete;
-    CountedOnDestruction& operator=(const CountedOnDestruction&) = delete;
-
-  private:
-    volatile int* destroyed_;
-};
+using fault_helpers::CountedOnDestruction;
 
 // Reads the int at `at` with "mov -0x3d(%eax or %rax), %ebx", encoded 8b 58 c3: from its second
 // byte on, the instruction reads as "pop; ret", the shape of a function's epilogue, which an

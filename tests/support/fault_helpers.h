@@ -55,6 +55,19 @@ void ExecuteIllegalInstruction();
 // code, not of the test program's.
 void CopyWithRuntime(void* to, const void* from, std::size_t size);
 
+// Counts the objects destroyed on the way from a fault to its handler. The counter is volatile so
+// that the faulting access cannot move across the construction.
+class CountedOnDestruction {
+  public:
+    explicit CountedOnDestruction(volatile int* destroyed) : destroyed_(destroyed) {}
+    ~CountedOnDestruction() { ++*destroyed_; }
+    CountedOnDestruction(const CountedOnDestruction&) = delete;
+    CountedOnDestruction& operator=(const CountedOnDestruction&) = delete;
+
+  private:
+    volatile int* destroyed_;
+};
+
 // The base address of the module that holds `address`.
 void* ModuleOf(const void* address);
 // Makes the process end with `exitCode` on a fault that nothing else handles, as a host's own
