@@ -7,8 +7,8 @@
 # 96, 120, 144 and 192 dpi, on the dialog's preview canvas at each resolution: on Linux with the
 # layer set to each in turn, under Wine in a prefix at each (tools/wine-prefix-at-dpi.sh), in
 # WMP_BENCH_DIALOG_ROUNDS rounds (5) that go through every resolution, with each row's median.
-# The 64-bit DLL paints the same scenes under Wine right after the 32-bit one, in the same prefix,
-# and a fourth table sets the two side by side.
+# The 64-bit DLL paints the same scenes under Wine beside the 32-bit one, in the same prefix, in
+# WMP_BENCH_WINDOWS_ROUNDS rounds (3), and a fourth table sets the two side by side.
 # Usage: bench/run.sh [--no-build] [--dialog-only]
 # WMP_BENCH_BUILD names the build folders' common start (build/bench: build/bench-linux,
 # build/bench-windows, build/bench-windows-x64, build/bench-wine, build/bench-wine120, ...,
@@ -76,11 +76,22 @@ mkdir -p "$wine_prefix"
 WINEPREFIX=$wine_prefix wineserver -p >/dev/null 2>&1 || true
 # Booted detached: the services of a prefix's first start would otherwise hold tee's pipe open.
 WINEPREFIX=$wine_prefix wine wineboot.exe </dev/null >/dev/null 2>&1 || true
-WINEPREFIX=$wine_prefix wine "$build-windows/bin/paint_bench.exe" | tr -d '\r' |
-  tee "$out/windows.tsv" >&2
-echo "== the 64-bit Windows DLL under Wine, in the same prefix" >&2
-WINEPREFIX=$wine_prefix wine "$build-windows-x64/bin/paint_bench.exe" | tr -d '\r' |
-  tee "$out/windows-x64.tsv" >&2
+# The 32-bit and the 64-bit DLL in rounds, in the same prefix, each round's order the other way
+# round from the last's, so that a machine that slows down or speeds up weighs on both alike. The
+# first round's 32-bit run is the one the tables above use.
+windows_rounds=${WMP_BENCH_WINDOWS_ROUNDS:-3}
+rm -f "$out"/windows-x86-* "$out"/windows-x64-*
+for round in $(seq 1 "$windows_rounds"); do
+  order="x86 x64"
+  [ $((round % 2)) -eq 0 ] && order="x64 x86"
+  for tree in $order; do
+    echo "== the $tree Windows DLL under Wine, round $round" >&2
+    program=$build-windows/bin/paint_bench.exe
+    [ "$tree" = x64 ] && program=$build-windows-x64/bin/paint_bench.exe
+    WINEPREFIX=$wine_prefix wine "$program" | tr -d '\r' | tee "$out/windows-$tree-$round.tsv" >&2
+  done
+done
+cp "$out/windows-x86-1.tsv" "$out/windows.tsv"
 
 python3 - "$out" <<'PY'
 import json, re, sys
@@ -179,30 +190,41 @@ for picture, r in readers.items():
           f"{us(r['wine'])} | {us(r['wine_floor'])} | "
           f"{cell(ratio(r['wine'], r['wine_floor']), '{:.1f}x')} |")
 
-wine64_paint = tsv(f"{out}/windows-x64.tsv", "paint")
-wine64_reader = tsv(f"{out}/windows-x64.tsv", "reader")
+import glob, statistics
+def rounds(tree, kind):
+    values = {}
+    for path in sorted(glob.glob(f"{out}/windows-{tree}-*.tsv")):
+        for key, fields in tsv(path, kind).items():
+            values.setdefault(key, []).append(float(fields[0]))
+    return values
+def timed(values, scale=1.0):
+    if not values: return "n/a"
+    return (f"{statistics.median(values) * scale:.3f} "
+            f"({min(values) * scale:.3f}..{max(values) * scale:.3f})")
+def median_ratio(a, b):
+    return ratio(statistics.median(a), statistics.median(b)) if a and b else None
+x86_paint, x64_paint = rounds("x86", "paint"), rounds("x64", "paint")
+x86_reader, x64_reader = rounds("x86", "reader"), rounds("x64", "reader")
+x64_copies = tsv(f"{out}/windows-x64-1.tsv", "paint")
+count = len(glob.glob(f"{out}/windows-x86-*.tsv"))
 print()
-print("The 64-bit DLL beside the 32-bit one: the same scenes and the same clock loop under Wine, "
-      "the x64 program right after the x86 one in the same prefix. Copies: measured on the "
-      "canvas each DLL painted.")
+print(f"The 64-bit DLL beside the 32-bit one: the same scenes and the same clock loop under Wine, "
+      f"in the same prefix, in {count} rounds, each round running both (the order turned round "
+      f"every round); medians with the range. Copies: measured on the canvas each DLL painted.")
 print()
-print("| scene | x86 Wine ms | x64 Wine ms | x64/x86 | copies x86 / x64 |")
+print("| scene | x86 Wine ms (range) | x64 Wine ms (range) | x64/x86 | copies x86 / x64 |")
 print("|---|---:|---:|---:|---:|")
-for scene, (wms, _copies, wine_measured) in wine_paint.items():
-    row = wine64_paint.get(scene)
-    x64 = float(row[0]) if row else None
-    print(f"| {scene} | {float(wms):.3f} | {cell(x64, '{:.3f}')} | "
-          f"{cell(ratio(x64, float(wms)), '{:.2f}x')} | {wine_measured} / "
-          f"{row[2] if row else 'n/a'} |")
+for scene, (_wms, _copies, wine_measured) in wine_paint.items():
+    row = x64_copies.get(scene)
+    print(f"| {scene} | {timed(x86_paint.get(scene))} | {timed(x64_paint.get(scene))} | "
+          f"{cell(median_ratio(x64_paint.get(scene), x86_paint.get(scene)), '{:.2f}x')} | "
+          f"{wine_measured} / {row[2] if row else 'n/a'} |")
 print()
-print("| picture | x86 LoadImageW us | x64 LoadImageW us | x64/x86 |")
+print("| picture | x86 LoadImageW ms (range) | x64 LoadImageW ms (range) | x64/x86 |")
 print("|---|---:|---:|---:|")
-for picture, (wload, _floor) in wine_reader.items():
-    row = wine64_reader.get(picture)
-    x64 = float(row[0]) if row else None
-    print(f"| {picture} | {float(wload) * 1e3:.1f} | "
-          f"{cell(x64 * 1e3 if x64 is not None else None, '{:.1f}')} | "
-          f"{cell(ratio(x64, float(wload)), '{:.2f}x')} |")
+for picture in wine_reader:
+    print(f"| {picture} | {timed(x86_reader.get(picture))} | {timed(x64_reader.get(picture))} | "
+          f"{cell(median_ratio(x64_reader.get(picture), x86_reader.get(picture)), '{:.2f}x')} |")
 
 import os
 if os.path.exists(f"{out}/wasm.tsv"):
