@@ -8,7 +8,7 @@ root=$(pwd)
 jobs=$(nproc)
 
 packages=(cmake g++ make clang clang-format libclang-rt-14-dev googletest libbenchmark-dev libstb-dev libpng-dev
-          locales-all valgrind dpkg-dev g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32 binutils-mingw-w64-i686
+          locales-all valgrind dpkg-dev file g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32 binutils-mingw-w64-i686
           g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 python3 xvfb emscripten node-acorn chromium)
 missing=()
 for package in "${packages[@]}"; do
