@@ -8,8 +8,9 @@ root=$(pwd)
 jobs=$(nproc)
 
 packages=(cmake g++ make clang clang-format libclang-rt-14-dev googletest libbenchmark-dev libstb-dev libpng-dev
-          locales-all valgrind dpkg-dev file g++-mingw-w64-i686 libz-mingw-w64-dev wine wine32 binutils-mingw-w64-i686
-          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 python3 xvfb emscripten node-acorn chromium)
+          locales-all valgrind dpkg-dev file python3 xvfb emscripten node-acorn chromium
+          g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev wine wine32
+          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
