@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to DecodeBmp, the one pipeline LoadImageW uses. Beyond the sanitizers'
 // checks, a decoded picture must keep the reader's promises: within the size limit, one pixel per
 // position, monochrome values 0 or 1, and the same pixels from the portable row loop as from the
-// fastest kernel this CPU has.
+// fastest kernel this CPU has. Pictures are compared by their dimensions and a digest of their
+// pixels, each dropped once decoded.
 //
 // The bytes are read from memory (the source lends them, so no band is copied) and as LoadImageW
 // reads a file, in pieces copied from a regular file: whole, the file must decode exactly as the
@@ -14,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "bmp_reader.h"
 #include "bmp_reader_internal.h"
@@ -45,16 +48,58 @@ void CheckPromises(const Decoded& surface, const std::string& reason) {
     }
 }
 
+// What a decode came to, kept in place of the picture: each picture is checked and dropped as
+// soon as it is decoded, so that one at a time is alive and the fuzzer's memory limit measures
+// the reader, not the copies the harness holds.
+struct Outcome {
+    bool decoded = false;
+    std::string reason;  // for a refusal
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    bool bottomUp = false;
+    std::size_t pixelDigest = 0;
+};
+
+Outcome Summarise(const Decoded& surface, const std::string& reason) {
+    CheckPromises(surface, reason);
+    Outcome outcome;
+    if (!surface) {
+        outcome.reason = reason;
+        return outcome;
+    }
+    outcome.decoded = true;
+    outcome.width = surface->width;
+    outcome.height = surface->height;
+    outcome.bitsPerPixel = surface->bitsPerPixel;
+    outcome.bottomUp = surface->bottomUp;
+    const std::string_view bytes(reinterpret_cast<const char*>(surface->pixels.data()),
+                                 surface->pixels.size() * sizeof(surface->pixels[0]));
+    outcome.pixelDigest = std::hash<std::string_view>{}(bytes);
+    return outcome;
+}
+
 // Two decodes agree: both refused for the same reason, or the same picture.
-void RequireSame(const Decoded& a, const std::string& reasonA, const Decoded& b,
-                 const std::string& reasonB) {
-    Require(a.has_value() == b.has_value());
-    if (!a) {
-        Require(reasonA == reasonB);
+void RequireSame(const Outcome& a, const Outcome& b) {
+    Require(a.decoded == b.decoded);
+    if (!a.decoded) {
+        Require(a.reason == b.reason);
         return;
     }
-    Require(a->width == b->width && a->height == b->height && a->bitsPerPixel == b->bitsPerPixel &&
-            a->bottomUp == b->bottomUp && a->pixels == b->pixels);
+    Require(a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel &&
+            a.bottomUp == b.bottomUp && a.pixelDigest == b.pixelDigest);
+}
+
+Outcome DecodeFrom(winlayer::ByteSource& source) {
+    std::string reason;
+    const Decoded surface = winlayer::DecodeBmp(source, &reason);
+    return Summarise(surface, reason);
+}
+
+Outcome DecodeFrom(const std::uint8_t* data, std::size_t size) {
+    std::string reason;
+    const Decoded surface = winlayer::DecodeBmp(data, size, &reason);
+    return Summarise(surface, reason);
 }
 
 // The input as a file: an anonymous in-memory file, opened by path as LoadImageW opens one, and
@@ -134,39 +179,30 @@ class ShrinkingFile final : public winlayer::ByteSource {
     int reads_ = 0;
 };
 
-void CheckFileReads(const std::uint8_t* data, std::size_t size, const Decoded& inMemory,
-                    const std::string& inMemoryReason) {
+void CheckFileReads(const std::uint8_t* data, std::size_t size, const Outcome& inMemory) {
     InputFile& input = TheInputFile();
     input.Hold(data, size);
-    std::string reason;
     {
         const auto file = winlayer::RegularFile::Open(input.path());
         Require(file != nullptr && file->Size() == size);
-        const Decoded whole = winlayer::DecodeBmp(*file, &reason);
-        RequireSame(whole, reason, inMemory, inMemoryReason);
+        RequireSame(DecodeFrom(*file), inMemory);
     }
     const auto file = winlayer::RegularFile::Open(input.path());
     Require(file != nullptr);
     ShrinkingFile shrinking(*file, input, ChooseCut(data, size));
-    const Decoded cut = winlayer::DecodeBmp(shrinking, &reason);
-    CheckPromises(cut, reason);
-    std::string shortReason;
-    const Decoded shorter =
-        winlayer::DecodeBmp(data, static_cast<std::size_t>(shrinking.End()), &shortReason);
-    RequireSame(cut, reason, shorter, shortReason);
+    const Outcome cut = DecodeFrom(shrinking);
+    RequireSame(cut, DecodeFrom(data, static_cast<std::size_t>(shrinking.End())));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string reason;
-    const auto surface = winlayer::DecodeBmp(data, size, &reason);
-    CheckPromises(surface, reason);
-    CheckFileReads(data, size, surface, reason);
-    if (!surface) return 0;
+    const Outcome inMemory = DecodeFrom(data, size);
+    CheckFileReads(data, size, inMemory);
+    if (!inMemory.decoded) return 0;
     winlayer::bmp::AllowRgb24KernelsUpTo(winlayer::bmp::Rgb24Kernel::kPortable);
-    const auto portable = winlayer::DecodeBmp(data, size, &reason);
+    const Outcome portable = DecodeFrom(data, size);
     winlayer::bmp::AllowRgb24KernelsUpTo(winlayer::bmp::Rgb24Kernel::kAvx2);
-    Require(portable && portable->pixels == surface->pixels);
+    RequireSame(portable, inMemory);
     return 0;
 }

@@ -15,8 +15,12 @@ list(FILTER crashers EXCLUDE REGEX "README")
 if(crashers)
   file(COPY ${crashers} DESTINATION ${corpus})
 endif()
+# The memory limit is the reader's: the harness keeps one decoded picture at a time (at most 256
+# MiB), and AddressSanitizer's quarantine of freed blocks is kept small, so that a picture freed
+# just before the next one is decoded does not count twice.
 execute_process(
-  COMMAND ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=2048 -timeout=10
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=quarantine_size_mb=16
+          ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=512 -timeout=10
           -print_final_stats=1 -artifact_prefix=${WORK}/artifacts/ ${corpus}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
