@@ -45,7 +45,13 @@ std::unique_ptr<Canvas> PreviewRenderer::Paint(const SettingPairs& pairs, int wi
         return nullptr;
     }
     if (library_.paint(object_, list.Head(), canvas->dc()) != 1) {
-        *error = "the plug-in did not paint the preview (it refuses an empty settings list)";
+        // The plug-in refuses an empty list; with settings, 0 means that the request failed
+        // inside it and was contained there.
+        *error = list.Size() == 0
+                     ? "the plug-in did not paint the preview: there were no settings to paint"
+                     : "the plug-in did not paint the preview: PVW_PaintImage returned 0, the "
+                       "result of a request that failed inside the plug-in (an exception, a "
+                       "processor fault or memory running out), which it contained";
         return nullptr;
     }
     return canvas;

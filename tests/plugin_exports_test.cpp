@@ -144,4 +144,26 @@ TEST_F(PluginExports, ACanvasOfTheStockBitmapStillCompletesTheRequest) {
     plugin_->release(object);
 }
 
+// A canvas handle that names no device context (one deleted, one of a pen) is not the host's
+// null: the request completes, every drawing call on it fails as GDI's calls fail, and nothing
+// is drawn anywhere; the next paint into a real canvas is the usual one.
+TEST_F(PluginExports, ACanvasHandleOfNoDeviceContextCompletesTheRequestDrawingNothing) {
+    void* object = plugin_->create();
+    ASSERT_NE(object, nullptr);
+    const SettingsList settings = {{WIDE("jobtype"), WIDE("print")}};
+    const HDC deleted = CreateCompatibleDC(nullptr);
+    ASSERT_NE(deleted, nullptr);
+    DeleteDC(deleted);
+    const HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    ASSERT_NE(pen, nullptr);
+    EXPECT_EQ(plugin_->paint(object, settings.head(), deleted), 1) << "a deleted device context";
+    EXPECT_EQ(plugin_->paint(object, settings.head(), reinterpret_cast<HDC>(pen)), 1)
+        << "a pen's handle";
+    DeleteObject(pen);
+    EXPECT_EQ(canvas_->Pixel(0, 0), kUntouched);
+    EXPECT_EQ(plugin_->paint(object, settings.head(), canvas_->dc()), 1);
+    EXPECT_EQ(canvas_->Pixel(100, 70), kSheetFill);
+    plugin_->release(object);
+}
+
 }  // namespace

@@ -12,9 +12,29 @@
 #include "host/contact_sheet.h"
 #include "host/help.h"
 #include "host/plugin_loader.h"
+#include "host/preview_renderer.h"
 #include "host/tests/host_test_support.h"
 
 namespace {
+
+int PVW_CALL PaintThatFails(void*, const SettingNode*, PVW_HDC) { return 0; }
+
+// A paint the plug-in ends with 0 for settings that are there: the host says that the request
+// failed inside the plug-in, not that the list was empty.
+TEST(PreviewRendererTest, AFailedPaintSaysWhatTheResultMeans) {
+    std::string error;
+    const std::unique_ptr<PluginLibrary> library =
+        PluginLibrary::Load(PluginLibrary::DefaultPath(), &error);
+    ASSERT_NE(library, nullptr) << error;
+    const std::unique_ptr<PreviewRenderer> renderer = PreviewRenderer::Create(*library, &error);
+    ASSERT_NE(renderer, nullptr) << error;
+    library->paint = PaintThatFails;
+    EXPECT_EQ(renderer->Paint({{"piw_size", "1000"}}, 20, 20, &error), nullptr);
+    EXPECT_NE(error.find("PVW_PaintImage returned 0"), std::string::npos) << error;
+    EXPECT_NE(error.find("failed inside the plug-in"), std::string::npos) << error;
+    EXPECT_EQ(renderer->Paint({}, 20, 20, &error), nullptr);
+    EXPECT_NE(error.find("there were no settings"), std::string::npos) << error;
+}
 
 std::string ReadAll(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
