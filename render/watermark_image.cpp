@@ -5,6 +5,7 @@
 
 #include "platform/system_calls.h"
 #include "plugin/watermark_preview.h"
+#include "render/bmp_layout.h"
 #include "render/drawing.h"
 #include "render/gdi_guards.h"
 #include "render/pixel_math.h"
@@ -20,6 +21,48 @@ bool NamesBitmapFile(const WString& path) {
     WString extension;
     if (path.size() > kExtensionLength) extension = path.substr(path.size() - kExtensionLength);
     return ToLowerCopy(extension) == words::kBmpExtension;
+}
+
+// An open file of the kernel's, closed when the object goes.
+class FileHandle {
+  public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    ~FileHandle() {
+        if (*this) sys::CloseHandle(handle_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+
+  private:
+    HANDLE handle_;
+};
+
+// Whether the picture's file holds the pixel data its headers describe. The system's loader reads
+// such data past the end of a file that was cut short (one still being copied, say), and one
+// loader faults doing so, leaving behind the objects it had made: such a file is never handed to
+// it, on any target, and the sheet is drawn without the picture. Only a file on a disk is read: a
+// pipe or a device named like a picture could block the repaint.
+bool PictureDataInsideFile(const WString& path) {
+    const FileHandle file(sys::CreateFileW(path.c_str(), GENERIC_READ,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file || sys::GetFileType(file.get()) != FILE_TYPE_DISK) return false;
+    LARGE_INTEGER size = {};
+    if (!sys::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return false;
+    unsigned char head[bmp_layout::kHeadBytes];
+    DWORD held = 0;
+    while (held < sizeof(head)) {
+        DWORD got = 0;
+        if (!sys::ReadFile(file.get(), head + held, static_cast<DWORD>(sizeof(head) - held), &got,
+                           nullptr) ||
+            got == 0) {
+            break;
+        }
+        held += got;
+    }
+    return !bmp_layout::PixelDataOutsideFile(head, held, static_cast<std::uint64_t>(size.QuadPart));
 }
 
 }  // namespace
@@ -55,6 +98,7 @@ void WatermarkPreview::DrawWatermarkImage(HDC dc, const RECT* sheet, const SIZE*
     sys::SelectClipRgn(memoryDC, region.get());
 
     const WString repeat = GetSetting(keys::kRepeat);
+    if (!PictureDataInsideFile(path)) return;
     const GdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
         sys::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
     if (!bitmap) return;

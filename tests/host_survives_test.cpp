@@ -1,4 +1,4 @@
-// Nothing a request meets takes the host down: pictures on which the system loader itself faults,
+// Nothing a request meets takes the host down: pictures on which the system loader would fault,
 // an object whose table points at data, a settings list that loops, a canvas that is the process's
 // shared stock bitmap. Each case goes through the loaded plug-in, as a host drives it, and the
 // same object then paints a normal request exactly as a fresh one does.
@@ -14,6 +14,7 @@
 
 #include "host/canvas.h"
 #include "host/plugin_loader.h"
+#include "host/tests/gdi_object_count.h"
 #include "plugin/watermark_preview.h"
 #include "support/bmp_fixtures.h"
 #include "support/canvas_pixels.h"
@@ -66,6 +67,14 @@ std::vector<unsigned char> HalfOf32BppPicture() {
     return out;
 }
 
+// A 24 bpp picture cut off half-way through its pixels.
+std::vector<unsigned char> HalfOf24BppPicture() {
+    const std::uint32_t pixelBytes = (31 * 3 + 3) / 4 * 4 * 229;
+    std::vector<unsigned char> out = Headers(54 + pixelBytes, 54, 31, 229, 24, 0, pixelBytes);
+    out.resize(54 + pixelBytes / 2, 0x80);
+    return out;
+}
+
 // 118 bytes whose header claims 32767 x 2048 at 32 bpp.
 std::vector<unsigned char> HugeClaimInATinyFile() {
     std::vector<unsigned char> out = Headers(118, 54, 32767, 2048, 32, 0, 0);
@@ -108,13 +117,14 @@ class HostSurvives : public ::testing::Test {
         return list;
     }
 
-    // The canvas that a fresh object paints for the good picture.
-    Pixels Reference(bool tiled) {
+    // The canvas that a fresh object paints for the good picture, or for `path`.
+    Pixels Reference(bool tiled) { return Reference(fixtures::ToWide(picture_), tiled); }
+    Pixels Reference(const WString& path, bool tiled) {
         void* fresh = Plugin().create();
         EXPECT_NE(fresh, nullptr);
-        const SettingsList good = PictureSettings(fixtures::ToWide(picture_), tiled);
+        const SettingsList settings = PictureSettings(path, tiled);
         canvas_->Fill(kUntouched);
-        EXPECT_EQ(Plugin().paint(fresh, good.head(), canvas_->dc()), 1);
+        EXPECT_EQ(Plugin().paint(fresh, settings.head(), canvas_->dc()), 1);
         Plugin().release(fresh);
         return PixelsOf(*canvas_);
     }
@@ -141,32 +151,49 @@ struct BadPicture {
     std::vector<unsigned char> (*bytes)();
 };
 
+// Files whose headers place pixels past their end: a loader that reads them as the headers say
+// faults on some (Wine's, in its native code, on the first three) and leaves the objects it had
+// made; the plug-in never hands them to it.
 const BadPicture kBadPictures[] = {
     {"half.bmp", HalfOf32BppPicture},
     {"huge.bmp", HugeClaimInATinyFile},
     {"far.bmp", RunLengthPictureOffsetFarAway},
+    {"half24.bmp", HalfOf24BppPicture},
 };
 
-TEST_F(HostSurvives, PicturesOnWhichTheSystemLoaderFaults) {
+TEST_F(HostSurvives, PicturesWhosePixelsLiePastTheirFileAreNotLoaded) {
+    const WString missing = fixtures::ToWide(directory_.path() / "missing.bmp");
     for (const BadPicture& bad : kBadPictures) {
         const WString path = fixtures::ToWide(Write(bad.name, bad.bytes()));
         for (const bool tiled : {false, true}) {
             SCOPED_TRACE(testing::Message() << bad.name << (tiled ? " tiled" : " single"));
+            const Pixels withoutPicture = Reference(missing, tiled);
             void* object = Plugin().create();
             ASSERT_NE(object, nullptr);
             const SettingsList settings = PictureSettings(path, tiled);
             canvas_->Fill(kUntouched);
-            // Where the loader faults the request fails (0) and the canvas is not touched; where it
-            // refuses the file the preview shows no picture (1).
-            const int result = Plugin().paint(object, settings.head(), canvas_->dc());
-            EXPECT_TRUE(result == 0 || result == 1) << result;
-            if (result == 0) {
-                EXPECT_EQ(canvas_->Pixel(0, 0), kUntouched);
-            }
+            EXPECT_EQ(Plugin().paint(object, settings.head(), canvas_->dc()), 1);
+            EXPECT_TRUE(PixelsOf(*canvas_) == withoutPicture) << "the sheet without the picture";
             ExpectPaintsNormally(object);
             Plugin().release(object);
         }
     }
+}
+
+// A slider dragged with such a file chosen: every repaint leaves the process's GDI objects where
+// they were.
+TEST_F(HostSurvives, RepaintsOfAPictureCutShortLeaveNoObject) {
+    const WString path = fixtures::ToWide(Write("half.bmp", HalfOf32BppPicture()));
+    void* object = Plugin().create();
+    ASSERT_NE(object, nullptr);
+    const SettingsList settings = PictureSettings(path, false);
+    ASSERT_EQ(Plugin().paint(object, settings.head(), canvas_->dc()), 1);
+    const int before = LiveGdiObjects();
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(Plugin().paint(object, settings.head(), canvas_->dc()), 1) << "repaint " << i;
+    }
+    EXPECT_EQ(LiveGdiObjects(), before);
+    Plugin().release(object);
 }
 
 // An object whose table of operations points at what is no code: data, or memory that cannot be

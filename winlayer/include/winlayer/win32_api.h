@@ -39,6 +39,8 @@ typedef char16_t WCHAR;  // UTF-16 code unit, as wchar_t is on Windows
 typedef WCHAR* LPWSTR;
 typedef const WCHAR* LPCWSTR;
 typedef void* HANDLE;
+typedef std::int64_t LONGLONG;
+typedef DWORD* LPDWORD;
 
 typedef void* HGDIOBJ;
 struct HDC__;
@@ -219,6 +221,40 @@ WINLAYER_API HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT typ
                                       int height, UINT flags);
 
 // Locale and loader (KERNEL32 on Windows).
+// Files, for reading only: an existing regular file opened with GENERIC_READ and OPEN_EXISTING
+// (anything else, a folder, a pipe or a device included, fails with INVALID_HANDLE_VALUE), read
+// from its start on, its size as it was when opened. A handle that is not an open file's makes
+// every call fail.
+struct SECURITY_ATTRIBUTES;
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+struct OVERLAPPED;
+typedef OVERLAPPED* LPOVERLAPPED;
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    LONGLONG QuadPart;
+};
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
+#define GENERIC_READ 0x80000000u
+#define FILE_SHARE_READ 0x1u
+#define FILE_SHARE_WRITE 0x2u
+#define FILE_SHARE_DELETE 0x4u
+#define OPEN_EXISTING 3u
+#define FILE_ATTRIBUTE_NORMAL 0x80u
+#define FILE_TYPE_UNKNOWN 0x0u
+#define FILE_TYPE_DISK 0x1u
+WINLAYER_API HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share,
+                                       LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                                       DWORD flags, HANDLE templateFile);
+WINLAYER_API BOOL WINAPI GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
+// FILE_TYPE_DISK for an open file (every one is a regular file), FILE_TYPE_UNKNOWN otherwise.
+WINLAYER_API DWORD WINAPI GetFileType(HANDLE file);
+WINLAYER_API BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read,
+                                  LPOVERLAPPED overlapped);
+WINLAYER_API BOOL WINAPI CloseHandle(HANDLE object);
+
 WINLAYER_API LCID WINAPI GetUserDefaultLCID(void);
 WINLAYER_API int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size);
 WINLAYER_API BOOL WINAPI DisableThreadLibraryCalls(HMODULE module);

@@ -1,0 +1,76 @@
+#include "render/bmp_layout.h"
+
+#include <limits>
+
+namespace bmp_layout {
+
+std::uint32_t ReadU16(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8;
+}
+
+std::uint32_t ReadU32(const unsigned char* bytes) {
+    return ReadU16(bytes) | ReadU16(bytes + 2) << 16;
+}
+
+bool KnownInfoHeader(std::uint32_t size) {
+    return size == kCoreHeader || size == kInfoHeader || size == kV4Header || size == kV5Header;
+}
+
+void ReadInfoHeader(const unsigned char* head, Headers* h) {
+    const unsigned char* info = head + kFileHeader;
+    if (h->size == kCoreHeader) {
+        h->width = ReadU16(info + 4);
+        h->height = ReadU16(info + 6);
+        h->bitCount = ReadU16(info + 10);
+        return;
+    }
+    h->width = static_cast<std::int32_t>(ReadU32(info + 4));
+    h->height = static_cast<std::int32_t>(ReadU32(info + 8));
+    h->bitCount = ReadU16(info + 14);
+    h->compression = ReadU32(info + 16);
+    h->colorsUsed = ReadU32(info + 32);
+}
+
+std::uint64_t PixelDataOffset(const Headers& h) {
+    if (h.pixelOffset != 0) return h.pixelOffset;
+    std::uint64_t tableAt = kFileHeader + h.size;
+    if (h.compression == kBitfields && h.size == kInfoHeader) tableAt += 12;
+    const bool indexed = h.bitCount <= 8;
+    const std::uint64_t full = indexed ? std::uint64_t{1} << h.bitCount : 0;
+    const std::uint64_t entries =
+        indexed && (h.colorsUsed == 0 || h.colorsUsed >= full) ? full : h.colorsUsed;
+    return tableAt + entries * (h.size == kCoreHeader ? 3 : 4);
+}
+
+std::optional<std::uint64_t> PixelDataEnd(const Headers& h) {
+    if (h.compression != kRgb && h.compression != kBitfields) return std::nullopt;
+    const std::uint64_t width = h.width < 0 ? 0 : static_cast<std::uint64_t>(h.width);
+    const std::uint64_t rows = static_cast<std::uint64_t>(h.height < 0 ? -h.height : h.height);
+    // At most 2^31 pixels of 2^16 bits a row: the row's bytes fit; their product with the rows
+    // may not.
+    const std::uint64_t rowBytes = (width * h.bitCount + 31) / 32 * 4;
+    const std::uint64_t start = PixelDataOffset(h);
+    constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+    if (rowBytes != 0 && rows > (kMost - start) / rowBytes) return kMost;
+    return start + rowBytes * rows;
+}
+
+bool PixelDataOutsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize) {
+    if (headSize < kFileHeader + 4 || head[0] != 'B' || head[1] != 'M') return false;
+    Headers h;
+    h.pixelOffset = ReadU32(head + 10);
+    h.size = ReadU32(head + kFileHeader);
+    if (!KnownInfoHeader(h.size) || headSize < kFileHeader + h.size) return false;
+    ReadInfoHeader(head, &h);
+    if (h.compression == kBitfields && h.size == kInfoHeader &&
+        fileSize < kFileHeader + kInfoHeader + 12) {
+        return true;
+    }
+    if (h.compression == kRle8 || h.compression == kRle4) {
+        return fileSize < PixelDataOffset(h) + 2;
+    }
+    const std::optional<std::uint64_t> end = PixelDataEnd(h);
+    return end && fileSize < *end;
+}
+
+}  // namespace bmp_layout

@@ -1,0 +1,63 @@
+// Where a BMP file's headers place its parts, read from the file's first bytes: the one account
+// of the layout that the plug-in (before it lets the system's loader read a file) and the host's
+// picture check share. Pure arithmetic on bytes: no file is read here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace bmp_layout {
+
+// Enough for the file header, the largest info header and the bit-field masks after a 40-byte one.
+constexpr std::size_t kHeadBytes = 14 + 124 + 12;
+constexpr std::uint32_t kFileHeader = 14;
+constexpr std::uint32_t kCoreHeader = 12;
+constexpr std::uint32_t kInfoHeader = 40;
+constexpr std::uint32_t kV4Header = 108;
+constexpr std::uint32_t kV5Header = 124;
+
+enum Compression : std::uint32_t {
+    kRgb = 0,
+    kRle8 = 1,
+    kRle4 = 2,
+    kBitfields = 3,
+    kJpeg = 4,
+    kPng = 5,
+};
+
+struct Headers {
+    std::uint32_t pixelOffset = 0;  // bfOffBits: 0 for "after the colour table"
+    std::uint32_t size = 0;         // of the info header
+    std::int64_t width = 0;
+    std::int64_t height = 0;  // negative for top-down rows
+    std::uint32_t bitCount = 0;
+    std::uint32_t compression = kRgb;
+    std::uint32_t colorsUsed = 0;
+};
+
+std::uint32_t ReadU16(const unsigned char* bytes);
+std::uint32_t ReadU32(const unsigned char* bytes);
+
+// Whether the info header's size is one the readers take: core, info, V4 or V5.
+bool KnownInfoHeader(std::uint32_t size);
+
+// The fields of the info header that starts at byte 14; `head` must hold 14 + `size` bytes of a
+// known info header, whose size `h->pixelOffset` and `h->size` already give.
+void ReadInfoHeader(const unsigned char* head, Headers* h);
+
+// Where the pixels start: at the offset the file header gives, else after the colour table.
+std::uint64_t PixelDataOffset(const Headers& h);
+
+// Where the pixel data the headers describe ends, for the encodings whose data length follows
+// from them (uncompressed and bit fields); nothing for run-length data, which has no length of its
+// own. Past any file's end (the maximum) where the product would overflow.
+std::optional<std::uint64_t> PixelDataEnd(const Headers& h);
+
+// Whether a file of `fileSize` bytes that begins with `head` (its first min(kHeadBytes, size)
+// bytes) describes pixel data outside itself: uncompressed or bit-field rows past its last byte,
+// bit-field masks past it, or run-length data whose first code is not in it. Files whose headers
+// cannot be read this far are not judged here: the loader refuses those itself.
+bool PixelDataOutsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize);
+
+}  // namespace bmp_layout
