@@ -1,5 +1,6 @@
 #include "render/bmp_layout.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace bmp_layout {
@@ -71,6 +72,73 @@ bool PixelDataOutsideFile(const unsigned char* head, std::size_t headSize, std::
     }
     const std::optional<std::uint64_t> end = PixelDataEnd(h);
     return end && fileSize < *end;
+}
+
+std::optional<RunLengthData> FindRunLengthData(const unsigned char* head, std::size_t headSize) {
+    if (headSize < kFileHeader + 4 || head[0] != 'B' || head[1] != 'M') return std::nullopt;
+    Headers h;
+    h.pixelOffset = ReadU32(head + 10);
+    h.size = ReadU32(head + kFileHeader);
+    if (!KnownInfoHeader(h.size) || headSize < kFileHeader + h.size) return std::nullopt;
+    ReadInfoHeader(head, &h);
+    if (h.compression != kRle8 && h.compression != kRle4) return std::nullopt;
+    RunLengthData data;
+    data.offset = PixelDataOffset(h);
+    data.fourBits = h.compression == kRle4;
+    data.rows = h.height < 0 ? -h.height : h.height;
+    return data;
+}
+
+void RunLengthWalk::Feed(const unsigned char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count && state_ != State::kEnded; ++i) {
+        if (state_ == State::kLiteral) {
+            // The literal's indices, padded to a 16-bit boundary, are skipped whole.
+            const std::uint64_t skip = std::min<std::uint64_t>(literalLeft_, count - i);
+            literalLeft_ -= skip;
+            i += static_cast<std::size_t>(skip) - 1;
+            if (literalLeft_ == 0) state_ = State::kCount;
+            continue;
+        }
+        Take(bytes[i]);
+    }
+}
+
+void RunLengthWalk::NextRows(std::int64_t rows) {
+    row_ += rows;
+    state_ = row_ >= rows_ ? State::kEnded : State::kCount;
+}
+
+void RunLengthWalk::Take(unsigned byte) {
+    switch (state_) {
+        case State::kCount:
+            count_ = byte;
+            state_ = State::kValue;
+            return;
+        case State::kValue:
+            if (count_ > 0) {
+                state_ = State::kCount;  // a run
+            } else if (byte == 0) {
+                NextRows(1);  // end of line
+            } else if (byte == 1) {
+                state_ = State::kEnded;  // end of bitmap
+            } else if (byte == 2) {
+                state_ = State::kMoveRight;
+            } else {
+                const std::uint64_t bytes = fourBits_ ? (byte + 1) / 2 : byte;
+                literalLeft_ = (bytes + 1) / 2 * 2;
+                state_ = State::kLiteral;
+            }
+            return;
+        case State::kMoveRight:
+            state_ = State::kMoveDown;
+            return;
+        case State::kMoveDown:
+            NextRows(byte);
+            return;
+        case State::kLiteral:
+        case State::kEnded:
+            return;
+    }
 }
 
 }  // namespace bmp_layout

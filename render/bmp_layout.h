@@ -60,4 +60,37 @@ std::optional<std::uint64_t> PixelDataEnd(const Headers& h);
 // cannot be read this far are not judged here: the loader refuses those itself.
 bool PixelDataOutsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize);
 
+// Where a run-length file's codes start and what they code, or nothing for another file (or one
+// whose headers cannot be read this far).
+struct RunLengthData {
+    std::uint64_t offset = 0;
+    bool fourBits = false;
+    std::int64_t rows = 0;
+};
+std::optional<RunLengthData> FindRunLengthData(const unsigned char* head, std::size_t headSize);
+
+// Run-length codes walked as a loader decodes them, fed the data piece by piece: whether they
+// reach their end (the end-of-bitmap code, or ends of lines and moves past the last row) within
+// what was fed. Run-length data has no length of its own, so a file cut short shows only so: a
+// loader goes on reading past its end, through whatever memory lies there.
+class RunLengthWalk {
+  public:
+    explicit RunLengthWalk(const RunLengthData& data)
+        : fourBits_(data.fourBits), rows_(data.rows) {}
+    // Takes the next bytes of the codes.
+    void Feed(const unsigned char* bytes, std::size_t count);
+    bool Ended() const { return state_ == State::kEnded; }
+
+  private:
+    enum class State { kCount, kValue, kMoveRight, kMoveDown, kLiteral, kEnded };
+    void Take(unsigned byte);
+    void NextRows(std::int64_t rows);
+    bool fourBits_;
+    std::int64_t rows_;
+    std::int64_t row_ = 0;
+    State state_ = State::kCount;
+    unsigned count_ = 0;
+    std::uint64_t literalLeft_ = 0;
+};
+
 }  // namespace bmp_layout

@@ -2,6 +2,7 @@
 // clipped to the sheet's inside, tiled or placed once.
 #include <cctype>
 #include <cstdint>
+#include <optional>
 
 #include "platform/system_calls.h"
 #include "plugin/watermark_preview.h"
@@ -39,11 +40,47 @@ class FileHandle {
     HANDLE handle_;
 };
 
+// Reads on from the file's current position into `buffer`: the bytes read, 0 at the end or on a
+// failure.
+DWORD ReadOn(const FileHandle& file, unsigned char* buffer, DWORD size) {
+    DWORD held = 0;
+    while (held < size) {
+        DWORD got = 0;
+        if (!sys::ReadFile(file.get(), buffer + held, size - held, &got, nullptr) || got == 0) {
+            break;
+        }
+        held += got;
+    }
+    return held;
+}
+
+// Whether the run-length codes that start at `data.offset` end inside the file; `head` holds the
+// file's first `held` bytes, and the file is read on from there.
+bool RunLengthCodesEndInFile(const FileHandle& file, const bmp_layout::RunLengthData& data,
+                             const unsigned char* head, std::uint64_t held) {
+    bmp_layout::RunLengthWalk walk(data);
+    const auto feed = [&](const unsigned char* bytes, std::uint64_t at, std::uint64_t count) {
+        if (at + count <= data.offset) return;
+        const std::uint64_t skip = at < data.offset ? data.offset - at : 0;
+        walk.Feed(bytes + skip, static_cast<std::size_t>(count - skip));
+    };
+    feed(head, 0, held);
+    unsigned char piece[8192];
+    for (std::uint64_t at = held; !walk.Ended();) {
+        const DWORD got = ReadOn(file, piece, sizeof(piece));
+        if (got == 0) break;
+        feed(piece, at, got);
+        at += got;
+    }
+    return walk.Ended();
+}
+
 // Whether the picture's file holds the pixel data its headers describe. The system's loader reads
 // such data past the end of a file that was cut short (one still being copied, say), and one
 // loader faults doing so, leaving behind the objects it had made: such a file is never handed to
-// it, on any target, and the sheet is drawn without the picture. Only a file on a disk is read: a
-// pipe or a device named like a picture could block the repaint.
+// it, on any target, and the sheet is drawn without the picture. Uncompressed rows must lie in
+// the file; run-length codes, which have no length of their own, must reach their end in it.
+// Only a file on a disk is read: a pipe or a device named like a picture could block the repaint.
 bool PictureDataInsideFile(const WString& path) {
     const FileHandle file(sys::CreateFileW(path.c_str(), GENERIC_READ,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -52,17 +89,12 @@ bool PictureDataInsideFile(const WString& path) {
     LARGE_INTEGER size = {};
     if (!sys::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return false;
     unsigned char head[bmp_layout::kHeadBytes];
-    DWORD held = 0;
-    while (held < sizeof(head)) {
-        DWORD got = 0;
-        if (!sys::ReadFile(file.get(), head + held, static_cast<DWORD>(sizeof(head) - held), &got,
-                           nullptr) ||
-            got == 0) {
-            break;
-        }
-        held += got;
+    const DWORD held = ReadOn(file, head, sizeof(head));
+    if (bmp_layout::PixelDataOutsideFile(head, held, static_cast<std::uint64_t>(size.QuadPart))) {
+        return false;
     }
-    return !bmp_layout::PixelDataOutsideFile(head, held, static_cast<std::uint64_t>(size.QuadPart));
+    const std::optional<bmp_layout::RunLengthData> runs = bmp_layout::FindRunLengthData(head, held);
+    return !runs || RunLengthCodesEndInFile(file, *runs, head, held);
 }
 
 }  // namespace

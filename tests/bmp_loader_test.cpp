@@ -355,6 +355,35 @@ TEST_F(CraftedBmp, Rle4RunsAlternateTheirTwoIndicesFromWhereTheyStart) {
     EXPECT_EQ(loaded.pixels, expected);
 }
 
+// A run-length file cut at any byte decodes as if zero bytes followed: the code it ends in is
+// completed with zeros (a run of index 0, a literal's missing indices 0, a move of 0) and then only
+// ends of lines follow. (In a small file: the system's loader reads on past the end, and past the
+// end of the last page of the file it reads whatever memory lies there.)
+TEST_F(CraftedBmp, RunLengthDataCutShortDecodesAsIfZerosFollowed) {
+    const std::vector<std::uint32_t> palette = {0x112233, 0xff0000, 0x00ff00, 0x0000ff};
+    const std::vector<std::uint8_t> rle8 = {
+        3, 1, 0, 4, 2, 3, 1, 2, 0, 0,  // a run of 3, a literal of 4 (padded), end of line
+        0, 2, 1, 0, 2, 3, 0, 0,        // move right 1, a run of 2, end of line
+        0, 3, 3, 2, 1, 0, 5, 2, 0, 1,  // a literal of 3 with its pad, a run of 5, end of bitmap
+    };
+    const std::vector<std::uint8_t> rle4 = {3, 0x12, 0, 4, 0x31, 0x23, 0, 0, 2, 0x30, 0, 1};
+    for (const bool four : {false, true}) {
+        const std::vector<std::uint8_t>& codes = four ? rle4 : rle8;
+        for (std::size_t cut = 1; cut < codes.size(); ++cut) {
+            SCOPED_TRACE(::testing::Message() << (four ? "RLE4" : "RLE8") << ", cut after " << cut);
+            // The headers are those of the whole file, as in a file cut while it was copied.
+            std::vector<std::uint8_t> file =
+                MakeBmp(8, 3, four ? 4 : 8, four ? BI_RLE4 : BI_RLE8, palette, codes);
+            file.resize(file.size() - codes.size() + cut);
+            const Loaded cutShort = LoadBytes(file);
+            file.resize(file.size() + 16, 0);
+            const Loaded padded = LoadBytes(file);
+            ASSERT_TRUE(padded.ok && cutShort.ok);
+            EXPECT_EQ(cutShort.pixels, padded.pixels);
+        }
+    }
+}
+
 TEST_F(CraftedBmp, PixelDataCutShortReadsAsIndexZero) {
     const std::vector<std::uint32_t> palette = {0x123456, 0xff0000, 0x0000ff};
     const Loaded loaded = LoadBytes(MakeBmp(4, 2, 8, BI_RGB, palette, {1, 2}));  // 2 of 8 bytes

@@ -90,6 +90,21 @@ std::vector<unsigned char> RunLengthPictureOffsetFarAway() {
     return out;
 }
 
+// A run-length picture cut off at the end of a page of memory, its codes not yet at their end
+// (the headers are those of the whole file, as in a file cut while it was copied): a loader that
+// decodes on past the end reads the next page.
+std::vector<unsigned char> RunLengthPictureCutAtAPage() {
+    constexpr int kRows = 4000;
+    std::vector<unsigned char> out =
+        Headers(54 + 1024 + 4 * kRows + 2, 54 + 1024, 16, kRows, 8, 1, 4 * kRows + 2);
+    for (int i = 0; i < 256; ++i) Put(out, static_cast<std::uint32_t>(i * 0x010101), 4);
+    for (int row = 0; out.size() < 8192; ++row) {
+        for (unsigned char byte : {16, static_cast<int>(row & 0xff), 0, 0}) out.push_back(byte);
+    }
+    out.resize(8192);
+    return out;
+}
+
 class HostSurvives : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -151,14 +166,15 @@ struct BadPicture {
     std::vector<unsigned char> (*bytes)();
 };
 
-// Files whose headers place pixels past their end: a loader that reads them as the headers say
-// faults on some (Wine's, in its native code, on the first three) and leaves the objects it had
-// made; the plug-in never hands them to it.
+// Files whose headers place pixels past their end, or whose run-length codes do not end in them: a
+// loader that reads them as the headers say faults on some (Wine's, in its native code, on all but
+// the 24 bpp one) and leaves the objects it had made; the plug-in never hands them to it.
 const BadPicture kBadPictures[] = {
     {"half.bmp", HalfOf32BppPicture},
     {"huge.bmp", HugeClaimInATinyFile},
     {"far.bmp", RunLengthPictureOffsetFarAway},
     {"half24.bmp", HalfOf24BppPicture},
+    {"runs_cut.bmp", RunLengthPictureCutAtAPage},
 };
 
 TEST_F(HostSurvives, PicturesWhosePixelsLiePastTheirFileAreNotLoaded) {

@@ -87,8 +87,8 @@ void DecodeRowsInPlace(const Context& c, const std::uint8_t* in, std::uint64_t s
 }
 
 // Run-length data: a cursor walks the bitmap from the bottom-left corner; anything it skips or
-// never reaches stays black, runs beyond a row's end are dropped, and malformed or missing data
-// simply ends the picture.
+// never reaches stays black, runs beyond a row's end are dropped, and the end of the data or of
+// the bitmap ends the picture.
 class RleCursor {
   public:
     RleCursor(const Context& c, Surface& s) : c_(c), s_(s) {}
@@ -164,11 +164,14 @@ void DecodeRows(const Context& c, const ByteView& window, std::int32_t first, st
     }
 }
 
+// Past the end of the file every byte reads as 0, as the system's loader reads it there: the
+// code the file ends in is completed with zeros (a run's index, a move's steps, a literal's
+// missing indices are 0), and all that could follow is ends of lines, which draw nothing.
 void DecodeRle(const Context& c, const ByteView& b, Surface& s) {
     const bool four = c.encoding == Encoding::kRle4;
     RleCursor cursor(c, s);
     std::uint64_t at = c.dataOffset;
-    while (!cursor.Done() && b.Has(at, 2)) {
+    while (!cursor.Done() && b.Has(at, 1)) {
         const unsigned count = b.ByteOr0(at), value = b.ByteOr0(at + 1);
         at += 2;
         if (count > 0) {  // a run of one index (RLE4: two alternating indices)
@@ -178,12 +181,10 @@ void DecodeRle(const Context& c, const ByteView& b, Surface& s) {
         } else if (value == 1) {
             break;  // end of bitmap
         } else if (value == 2) {
-            if (!b.Has(at, 2)) break;
             cursor.Move(b.ByteOr0(at), b.ByteOr0(at + 1));
             at += 2;
         } else {  // `value` literal indices, padded to a 16-bit boundary
             const std::uint64_t bytes = four ? (value + 1) / 2 : value;
-            if (!b.Has(at, bytes)) break;
             for (unsigned i = 0; i < value; ++i) {
                 const unsigned byte = b.ByteOr0(at + (four ? i / 2 : i));
                 cursor.Put(four ? (i % 2 == 0 ? byte >> 4 : byte & 0xfu) : byte);
