@@ -153,4 +153,22 @@ TEST(PixelReuse, ThreadsMakingAndFreeingLargeBitmapsEachSeeOnlyZerosFirst) {
     EXPECT_EQ(dirty.load(), 0);
 }
 
+// A freed big bitmap's block is kept for the next big one, and given back to the system once it has
+// gone unused for two seconds, at the next object the layer makes or destroys: small repaints,
+// which make no big bitmap, give it back too.
+TEST(PixelReuse, AKeptBlockGoesBackWhenIdleAtTheNextSmallObject) {
+    WlPassPixelPoolTime(60);  // what earlier tests kept is idle now
+    DeleteObject(CreatePen(PS_SOLID, 1, 0));
+    ASSERT_EQ(WlPixelBytesKept(), 0);
+    { const Section big(kWidth, kHeight); }
+    const long long kept = WlPixelBytesKept();
+    EXPECT_GE(kept, static_cast<long long>(kWidth) * kHeight * 4) << "kept for the next one";
+    DeleteObject(CreatePen(PS_SOLID, 1, 0));
+    EXPECT_EQ(WlPixelBytesKept(), kept) << "not idle yet";
+    WlPassPixelPoolTime(2);
+    const HPEN pen = CreatePen(PS_SOLID, 1, 0);
+    EXPECT_EQ(WlPixelBytesKept(), 0) << "given back at the next object made";
+    DeleteObject(pen);
+}
+
 }  // namespace

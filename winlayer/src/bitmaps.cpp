@@ -96,3 +96,9 @@ WINLAYER_API HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT u
 }
 
 WINLAYER_API long WlPixelBlocksReused(void) { return pixel_pool::ThePool().Reused(); }
+
+WINLAYER_API long long WlPixelBytesKept(void) {
+    return static_cast<long long>(pixel_pool::ThePool().KeptBytes());
+}
+
+WINLAYER_API void WlPassPixelPoolTime(int seconds) { pixel_pool::ThePool().PassTime(seconds); }

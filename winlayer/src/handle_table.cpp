@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "pixel_pool.h"
 #include "winlayer/display.h"
 #include "winlayer/testing.h"
 
@@ -83,7 +84,9 @@ HGDIOBJ HandleTable::Create(DWORD type, std::unique_ptr<GdiObjectData> data) {
         --failures;
         return nullptr;
     }
-    return Insert(type, std::move(data), false);
+    const HGDIOBJ handle = Insert(type, std::move(data), false);
+    pixel_pool::ReleaseIdle();
+    return handle;
 }
 
 HGDIOBJ HandleTable::Insert(DWORD type, std::unique_ptr<GdiObjectData> data, bool stock) {
@@ -142,6 +145,7 @@ void HandleTable::Destroy(Entry& entry) {
     }
     ++impl_->destroyed[KindIndex(entry.type)];
     entry.data.reset();
+    pixel_pool::ReleaseIdle();
     entry.type = 0;
     entry.deletePending = false;
     entry.selections = 0;

@@ -35,8 +35,9 @@ namespace pixel_pool {
 // Blocks from this size on are kept; the heap keeps smaller ones warm itself.
 constexpr std::size_t kKeptFromBytes = std::size_t{1} << 20;
 // At most this much is kept (a 4000 x 3000 picture is 46 MiB), in at most kSlots blocks, and a
-// kept block unused for kIdle goes back to the system at the pool's next call (the layer starts
-// no thread or timer of its own to do it sooner).
+// kept block unused for kIdle goes back to the system at the layer's next making or destroying
+// of any object (ReleaseIdle): within a repaint or two, whatever the repaints allocate. The layer
+// starts no thread or timer of its own to do it sooner.
 constexpr std::size_t kMaxKeptBytes = std::size_t{128} << 20;
 constexpr int kSlots = 4;
 constexpr std::chrono::seconds kIdle{2};
@@ -102,7 +103,7 @@ class Pool {
                 *best = Slot();
                 ++reused_;
             }
-            ReleaseIdle(Clock::now());
+            ReleaseIdle(Now());
             if (reused != nullptr) {
                 MarkHandedOut(DataOf(reused), bytes);
                 return DataOf(reused);
@@ -123,7 +124,7 @@ class Pool {
             return;
         }
         const std::lock_guard<std::mutex> lock(mutex_);
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = Now();
         ReleaseIdle(now);
         // Room is made by releasing the blocks kept longest.
         while (kept_ + capacity > kMaxKeptBytes || FreeSlot() == nullptr) ReleaseOldest();
@@ -132,9 +133,24 @@ class Pool {
         kept_ += capacity;
     }
 
+    // Returns to the system the blocks kept unused for kIdle.
+    void ReleaseIdleBlocks() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ReleaseIdle(Now());
+    }
+
     long Reused() {
         const std::lock_guard<std::mutex> lock(mutex_);
         return reused_;
+    }
+    std::size_t KeptBytes() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return kept_;
+    }
+    // For tests: the pool's clock runs `seconds` further ahead from now on.
+    void PassTime(int seconds) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        offset_ += std::chrono::seconds(seconds);
     }
 
   private:
@@ -144,6 +160,8 @@ class Pool {
         std::size_t capacity = 0;
         Clock::time_point keptSince;
     };
+
+    Clock::time_point Now() const { return Clock::now() + offset_; }
 
     Slot* FreeSlot() {
         for (Slot& slot : slots_) {
@@ -176,6 +194,7 @@ class Pool {
     Slot slots_[kSlots];
     std::size_t kept_ = 0;
     long reused_ = 0;
+    Clock::duration offset_{0};
 };
 
 // The pool of this program or library. Never destroyed: a bitmap freed during the process's exit
@@ -190,6 +209,7 @@ inline void* Allocate(std::size_t bytes) {
     if (bytes < kKeptFromBytes) return ::operator new(bytes);
     return ThePool().Take(bytes);
 }
+inline void ReleaseIdle() { ThePool().ReleaseIdleBlocks(); }
 inline void Free(void* data, std::size_t bytes) noexcept {
     if (bytes < kKeptFromBytes) {
         ::operator delete(data);

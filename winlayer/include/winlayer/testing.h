@@ -38,6 +38,11 @@ WINLAYER_API void WlSetDeviceResolution(int dotsPerInch);
 // How many times a large pixel block of a freed bitmap has been handed to a new one in this
 // process (see winlayer/src/pixel_pool.h).
 WINLAYER_API long WlPixelBlocksReused(void);
+// The bytes of freed bitmaps' large blocks kept for reuse now, and a clock for the pool that runs
+// `seconds` further ahead from now on: a kept block unused for 2 s goes back to the system at the
+// next object the layer makes or destroys.
+WINLAYER_API long long WlPixelBytesKept(void);
+WINLAYER_API void WlPassPixelPoolTime(int seconds);
 
 // The stock 1x1 monochrome bitmap that every new memory DC holds.
 WINLAYER_API HBITMAP WlStockBitmap(void);
