@@ -258,6 +258,80 @@ TEST(StretchBlt, NegativeExtentsMirrorAboutTheOriginPixel) {
     CheckInBothRowOrders(cases);
 }
 
+// GDI takes the destination extent times the source extent in 32 bits: where that does not fit,
+// the axis draws its first source pixel alone, at the origin (a positive extent) or on the two
+// pixels beside it (a negative one). A picture drawn hundreds of millions of pixels wide becomes a
+// line at its origin, far off the canvas.
+TEST(StretchBlt, ExtentsWhoseProductWithTheSourceOverflows32BitsDrawTheFirstSourcePixelOnly) {
+    const std::vector<PlaneCase> cases = {
+        {"2^29 x 4 wide: overflows",
+         8,
+         1,
+         4,
+         1,
+         {0, 0, 1 << 29, 1, 0, 0, 4, 1},
+         "0 _ _ _ _ _ _ _",
+         "0"},
+        {"2^29 - 1 x 4 wide: fits",
+         8,
+         1,
+         4,
+         1,
+         {0, 0, (1 << 29) - 1, 1, 0, 0, 4, 1},
+         "0 0 0 0 0 0 0 0",
+         "0"},
+        {"-2^29 x 4 wide: fits",
+         8,
+         1,
+         4,
+         1,
+         {7, 0, -(1 << 29), 1, 0, 0, 4, 1},
+         "0 0 0 0 0 0 0 0",
+         "0"},
+        {"-(2^29 + 1) x 4 wide: overflows",
+         8,
+         1,
+         4,
+         1,
+         {7, 0, -(1 << 29) - 1, 1, 0, 0, 4, 1},
+         "_ _ _ _ _ _ 0 0",
+         "0"},
+        {"overflowing at an origin off the canvas",
+         8,
+         1,
+         4,
+         1,
+         {-5, 0, 1 << 29, 1, 0, 0, 4, 1},
+         "_ _ _ _ _ _ _ _",
+         "0"},
+        {"both axes",
+         8,
+         8,
+         4,
+         4,
+         {3, 2, 1 << 29, 1 << 29, 0, 0, 4, 4},
+         "_ _ _ 0 _ _ _ _",
+         "_ _ 0 _ _ _ _ _"},
+        {"a source of 2 from 1: 2^30 overflows",
+         8,
+         1,
+         4,
+         1,
+         {2, 0, 1 << 30, 1, 1, 0, 2, 1},
+         "_ _ 1 _ _ _ _ _",
+         "0"},
+        {"a source of 2 from 1: 2^29 fits",
+         8,
+         1,
+         4,
+         1,
+         {2, 0, 1 << 29, 1, 1, 0, 2, 1},
+         "_ _ 1 1 1 1 1 1",
+         "0"},
+    };
+    CheckInBothRowOrders(cases);
+}
+
 TEST(StretchBlt, PixelsOutsideEitherBitmapAreSkippedWithoutMovingTheMapping) {
     const std::vector<PlaneCase> cases = {
         // 5 -> 17 placed at (-3,-2): the visible part keeps its unclipped sources.

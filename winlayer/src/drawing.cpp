@@ -122,6 +122,33 @@ WINLAYER_API BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HD
     return TRUE;
 }
 
+namespace {
+
+// GDI scales each axis by the destination extent times the source extent, taken in 32 bits. Where
+// that product does not fit, the axis draws its first source index alone: on the one destination
+// index at the origin for a positive extent, on the two beside the origin (origin - 1 and origin)
+// for a negative one. A picture drawn hundreds of millions of pixels wide is so reduced to a line
+// at its origin, which lies far off the canvas. Measured under Wine for source extents that lie
+// within the source bitmap, as the plug-in's always do; other sources keep the general rules.
+void KeepScaledExtentIn32Bits(int* destinationOrigin, int* destinationExtent, int sourceOrigin,
+                              int* sourceExtent, std::int32_t sourceLength) {
+    const std::int64_t product = std::int64_t{*destinationExtent} * *sourceExtent;
+    if (product >= INT32_MIN && product <= INT32_MAX) return;
+    if (*sourceExtent <= 0 || sourceOrigin < 0 ||
+        std::int64_t{sourceOrigin} + *sourceExtent > sourceLength) {
+        return;
+    }
+    if (*destinationExtent < 0) {
+        *destinationOrigin = *destinationOrigin == INT32_MIN ? INT32_MIN : *destinationOrigin - 1;
+        *destinationExtent = 2;
+    } else {
+        *destinationExtent = 1;
+    }
+    *sourceExtent = 1;
+}
+
+}  // namespace
+
 WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
                                     int ySrc, int widthSrc, int heightSrc, DWORD rop) {
     if (rop != SRCCOPY) return FALSE;
@@ -131,6 +158,9 @@ WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height
     if (!ResolveTarget(*table, dst, &to) || !ResolveTarget(*table, src, &from)) return FALSE;
     Surface& destination = to.bitmap->surface;
     const DepthConversion conversion = ConversionBetween(to, from);
+    const Surface& source = from.bitmap->surface;
+    KeepScaledExtentIn32Bits(&x, &width, xSrc, &widthSrc, source.width);
+    KeepScaledExtentIn32Bits(&y, &height, ySrc, &heightSrc, source.height);
     const StretchRequest request = {
         {x, y, width, height}, {xSrc, ySrc, widthSrc, heightSrc}, to.clip};
     // The raster code's plans and snapshots take memory; running out of it fails the call, as
