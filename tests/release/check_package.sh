@@ -4,8 +4,9 @@
 # the stripped DLL of that processor (no debug sections, no symbols, a .gnu_debuglink naming the
 # debug file beside it, whose checksum it carries), that debug file, the .def, the import library,
 # and wmpreview.exe and wmdialog.exe, stripped, of the same processor; each DLL still has its fixed
-# exports, system-only imports and version resource, and each tree's wmpreview.exe renders the
-# sample with its own DLL. Linux: the .deb holds the libraries, the header and wmpreview, stripped, depends on
+# exports, system-only imports and version resource, each tree's wmpreview.exe renders the sample
+# with its own DLL, and a C host compiled against the header and linked with the tree's import
+# library paints with it. Linux: the .deb holds the libraries, the header and wmpreview, stripped, depends on
 # the package of every library they need at the least version they were linked against, and runs
 # once unpacked anywhere.
 # Usage: check_package.sh CPACK BUILD-DIR WORK-DIR SOURCE-DIR linux|windows [TREES]
@@ -81,6 +82,18 @@ if [ "$platform" = windows ]; then
     done
     expect_sample_render wine "$top/$tree/wmpreview.exe" "$work/elsewhere-$tree" \
       "$(windows_sample_pattern "$tree")"
+    # The integrator's first program: C against the released header, linked with the released
+    # import library, run beside the released DLL.
+    if "$triplet-gcc" -std=c99 -Wall -Wextra -Werror -I"$top/include" \
+        "$source/tests/release/integrator_host.c" -L"$top/$tree" -lwatermark_preview -lgdi32 \
+        -o "$work/integrator-$tree.exe" >"$work/integrator-$tree.txt" 2>&1; then
+      cp "$work/integrator-$tree.exe" "$top/$tree/integrator_host.exe" &&
+        (cd "$top/$tree" && wine ./integrator_host.exe </dev/null >>"$work/integrator-$tree.txt" 2>&1) ||
+        fail "$tree: the integrator's host did not paint: $(cat "$work/integrator-$tree.txt")"
+      rm -f "$top/$tree/integrator_host.exe"
+    else
+      fail "$tree: the header and the import library do not build a host: $(cat "$work/integrator-$tree.txt")"
+    fi
   done
 else
   set -- "$work/out"/*.deb

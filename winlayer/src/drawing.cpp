@@ -124,12 +124,14 @@ WINLAYER_API BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HD
 
 namespace {
 
-// GDI scales each axis by the destination extent times the source extent, taken in 32 bits. Where
-// that product does not fit, the axis draws its first source index alone: on the one destination
-// index at the origin for a positive extent, on the two beside the origin (origin - 1 and origin)
-// for a negative one. A picture drawn hundreds of millions of pixels wide is so reduced to a line
-// at its origin, which lies far off the canvas. Measured under Wine for source extents that lie
-// within the source bitmap, as the plug-in's always do; other sources keep the general rules.
+// GDI takes the destination extent times the source extent in 32 bits and reads the sign of that
+// product as the sign of the destination's direction. Where the product wraps round to the other
+// sign, the axis draws its first source index alone: on the one destination index at the origin
+// for a positive extent, on the two beside the origin (origin - 1 and origin) for a negative one.
+// A product that wraps round to its own sign draws as any other. So a picture drawn hundreds of
+// millions of pixels wide is either a line at its origin or its first pixel over the whole sheet.
+// Measured under Wine for source extents that lie within the source bitmap, as the plug-in's
+// always do; other sources keep the general rules.
 void KeepScaledExtentIn32Bits(int* destinationOrigin, int* destinationExtent, int sourceOrigin,
                               int* sourceExtent, std::int32_t sourceLength) {
     const std::int64_t product = std::int64_t{*destinationExtent} * *sourceExtent;
@@ -138,6 +140,8 @@ void KeepScaledExtentIn32Bits(int* destinationOrigin, int* destinationExtent, in
         std::int64_t{sourceOrigin} + *sourceExtent > sourceLength) {
         return;
     }
+    const auto wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(product));
+    if ((wrapped < 0) == (*destinationExtent < 0)) return;
     if (*destinationExtent < 0) {
         *destinationOrigin = *destinationOrigin == INT32_MIN ? INT32_MIN : *destinationOrigin - 1;
         *destinationExtent = 2;
