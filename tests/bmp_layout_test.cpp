@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/bmp_layout.h"
+#include "support/bmp_fixtures.h"
 
 namespace {
 
@@ -50,24 +51,14 @@ TEST(RunLengthWalk, EndsAtTheEndOfBitmapOrPastTheLastRowAndNowhereElse) {
     }
 }
 
-// A file header and a 40-byte info header, then `rest`.
+// A file of `restSize` bytes of pixels (zeros) after its headers, its pixel data said to start at
+// `pixelOffset` (0: after the colour table, as a file may say).
 Bytes File(std::int32_t width, std::int32_t height, int bits, std::uint32_t compression,
            std::uint32_t pixelOffset, std::size_t restSize) {
-    Bytes out = {'B', 'M'};
-    const auto put = [&out](std::uint32_t value, int count) {
-        for (int i = 0; i < count; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-    };
-    put(0, 4);
-    put(0, 4);
-    put(pixelOffset, 4);
-    put(40, 4);
-    put(static_cast<std::uint32_t>(width), 4);
-    put(static_cast<std::uint32_t>(height), 4);
-    put(1, 2);
-    put(static_cast<std::uint32_t>(bits), 2);
-    put(compression, 4);
-    for (int i = 0; i < 5; ++i) put(0, 4);
-    out.resize(out.size() + restSize, 0);
+    const std::vector<std::uint8_t> made = fixtures::MakeBmp(
+        width, height, bits, compression, {}, std::vector<std::uint8_t>(restSize, 0));
+    Bytes out(made.begin(), made.end());
+    for (int i = 0; i < 4; ++i) out[10 + i] = static_cast<unsigned char>(pixelOffset >> (8 * i));
     return out;
 }
 

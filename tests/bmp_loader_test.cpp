@@ -13,6 +13,7 @@
 
 #include "host/canvas.h"
 #include "platform/win32.h"
+#include "support/bmp_fixtures.h"
 
 namespace {
 
@@ -222,37 +223,7 @@ TEST(LoadImageBmpSuite, MatchesTheWindowsLoaderFileByFile) {
     }
 }
 
-// A tiny BMP writer: file header, 40-byte info header, then `table` (colour entries or masks, one
-// DWORD each) and the pixel bytes; bfOffBits points right after the table.
-std::vector<std::uint8_t> MakeBmp(std::int32_t width, std::int32_t height, int bitCount,
-                                  std::uint32_t compression,
-                                  const std::vector<std::uint32_t>& table,
-                                  const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> out;
-    auto put = [&out](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    };
-    const std::uint32_t offset = 14 + 40 + 4 * static_cast<std::uint32_t>(table.size());
-    put('B' | 'M' << 8, 2);
-    put(offset + static_cast<std::uint32_t>(data.size()), 4);
-    put(0, 4);
-    put(offset, 4);
-    put(40, 4);
-    put(static_cast<std::uint32_t>(width), 4);
-    put(static_cast<std::uint32_t>(height), 4);
-    put(1, 2);
-    put(static_cast<std::uint32_t>(bitCount), 2);
-    put(compression, 4);
-    put(static_cast<std::uint32_t>(data.size()), 4);
-    put(2835, 4);
-    put(2835, 4);
-    const bool indexed = bitCount <= 8;
-    put(indexed ? static_cast<std::uint32_t>(table.size()) : 0, 4);
-    put(0, 4);
-    for (const std::uint32_t entry : table) put(entry, 4);
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
+using fixtures::MakeBmp;
 
 class CraftedBmp : public ::testing::Test {
   protected:

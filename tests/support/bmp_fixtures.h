@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 
@@ -30,6 +31,13 @@ BITMAPINFO TopDown32BitInfo(int width, int height);
 
 // The path as the plug-in receives it from the host: UTF-16 code units.
 WString ToWide(const std::filesystem::path& file);
+
+// A tiny BMP writer: file header, 40-byte info header, then `table` (colour entries or masks, one
+// DWORD each) and the pixel bytes; bfOffBits points right after the table.
+std::vector<std::uint8_t> MakeBmp(std::int32_t width, std::int32_t height, int bitCount,
+                                  std::uint32_t compression,
+                                  const std::vector<std::uint32_t>& table,
+                                  const std::vector<std::uint8_t>& data);
 
 // A fresh, uniquely named directory under the system's temporary directory, removed with the
 // object.
