@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "faults/call_out.h"
 #include "faults/entry_scope.h"
 #include "faults/structured_exception.h"
 #include "host/canvas.h"
 #include "plugin/watermark_preview.h"
+#include "support/bmp_fixtures.h"
 #include "support/fault_helpers.h"
 #include "support/fault_trap_scope.h"
 #include "support/settings_list.h"
@@ -66,6 +71,45 @@ TEST(FaultInCalledCode, IsThrownAtTheCallAndUnwindsOurFrames) {
         int destroyed = 0;
         EXPECT_EQ(CatchFaultInTheRuntime(&destroyed), "access violation");
         EXPECT_EQ(destroyed, 1);
+    }
+}
+
+// The system's loader called through the guard on a file whose headers claim far more pixels than
+// it holds: Wine's loader faults reading past the end (in its native code, outside every module),
+// the layer decodes what there is, Windows may fail the call. Whichever, the call ends at the
+// guard with our frame's objects destroyed, and the next load works. (The plug-in itself checks a
+// file before it calls the loader; this holds the guard to the loader's own faults.)
+__attribute__((noinline)) HANDLE LoadThroughTheGuard(const WString& path, int* destroyed) {
+    const CountsDestruction local(destroyed);
+    return faults::CallOut(
+        [&] { return LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE); });
+}
+
+TEST(FaultInCalledCode, InTheSystemsLoaderOnAFileThatOverstatesItsPixelsEndsAtTheCall) {
+    const fixtures::TempDirectory directory;
+    ASSERT_TRUE(directory.ok());
+    const std::filesystem::path claims = directory.path() / "claims.bmp";
+    const std::vector<std::uint8_t> bytes =
+        fixtures::MakeBmp(32767, 2048, 32, BI_RGB, {}, std::vector<std::uint8_t>(64, 0x40));
+    std::ofstream(claims, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const std::filesystem::path good = directory.path() / "good.bmp";
+    ASSERT_TRUE(fixtures::WriteBmp24(good, 4, 3, [](int x, int y) { return x * 40 + y; }));
+    const FaultTrapScope trap;
+    const faults::EntryScope inside;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        int destroyed = 0;
+        try {
+            const HANDLE loaded = LoadThroughTheGuard(fixtures::ToWide(claims), &destroyed);
+            if (loaded != nullptr) DeleteObject(loaded);
+        } catch (const faults::access_violation&) {
+        }
+        EXPECT_EQ(destroyed, 1);
+        const HANDLE next = LoadThroughTheGuard(fixtures::ToWide(good), &destroyed);
+        EXPECT_NE(next, nullptr) << "the next load";
+        if (next != nullptr) DeleteObject(next);
     }
 }
 
