@@ -56,36 +56,43 @@ std::optional<std::uint64_t> PixelDataEnd(const Headers& h) {
     return start + rowBytes * rows;
 }
 
-bool PixelDataOutsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize) {
-    if (headSize < kFileHeader + 4 || head[0] != 'B' || head[1] != 'M') return false;
-    Headers h;
-    h.pixelOffset = ReadU32(head + 10);
-    h.size = ReadU32(head + kFileHeader);
-    if (!KnownInfoHeader(h.size) || headSize < kFileHeader + h.size) return false;
-    ReadInfoHeader(head, &h);
-    if (h.compression == kBitfields && h.size == kInfoHeader &&
-        fileSize < kFileHeader + kInfoHeader + 12) {
-        return true;
-    }
-    if (h.compression == kRle8 || h.compression == kRle4) {
-        return fileSize < PixelDataOffset(h) + 2;
-    }
-    const std::optional<std::uint64_t> end = PixelDataEnd(h);
-    return end && fileSize < *end;
-}
+namespace {
 
-std::optional<RunLengthData> FindRunLengthData(const unsigned char* head, std::size_t headSize) {
+// The headers that `head` (the file's first `headSize` bytes) begins with, or nothing where they
+// cannot be read this far: not "BM", an unknown info header, or one the bytes cut short.
+std::optional<Headers> ReadHeaders(const unsigned char* head, std::size_t headSize) {
     if (headSize < kFileHeader + 4 || head[0] != 'B' || head[1] != 'M') return std::nullopt;
     Headers h;
     h.pixelOffset = ReadU32(head + 10);
     h.size = ReadU32(head + kFileHeader);
     if (!KnownInfoHeader(h.size) || headSize < kFileHeader + h.size) return std::nullopt;
     ReadInfoHeader(head, &h);
-    if (h.compression != kRle8 && h.compression != kRle4) return std::nullopt;
+    return h;
+}
+
+bool IsRunLength(const Headers& h) { return h.compression == kRle8 || h.compression == kRle4; }
+
+}  // namespace
+
+bool PixelDataOutsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize) {
+    const std::optional<Headers> h = ReadHeaders(head, headSize);
+    if (!h) return false;
+    if (h->compression == kBitfields && h->size == kInfoHeader &&
+        fileSize < kFileHeader + kInfoHeader + 12) {
+        return true;
+    }
+    if (IsRunLength(*h)) return fileSize < PixelDataOffset(*h) + 2;
+    const std::optional<std::uint64_t> end = PixelDataEnd(*h);
+    return end && fileSize < *end;
+}
+
+std::optional<RunLengthData> FindRunLengthData(const unsigned char* head, std::size_t headSize) {
+    const std::optional<Headers> h = ReadHeaders(head, headSize);
+    if (!h || !IsRunLength(*h)) return std::nullopt;
     RunLengthData data;
-    data.offset = PixelDataOffset(h);
-    data.fourBits = h.compression == kRle4;
-    data.rows = h.height < 0 ? -h.height : h.height;
+    data.offset = PixelDataOffset(*h);
+    data.fourBits = h->compression == kRle4;
+    data.rows = h->height < 0 ? -h->height : h->height;
     return data;
 }
 
