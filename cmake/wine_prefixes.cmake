@@ -1,5 +1,18 @@
-# Wine prefixes at a given display resolution, for the Windows build's tests: one prefix per
-# resolution in the build tree, made by a test fixture before the first test that needs it.
+# Wine prefixes of the Windows build's own tests, in the build tree. Each goes when the last test
+# that needs it is done: a prefix is over a gigabyte.
+#
+#   wmp_wine_prefix_removed_after(<prefix> <fixture>)
+#
+# adds the fixture's cleanup, which removes the prefix; a test that makes the prefix itself names
+# the fixture in its FIXTURES_REQUIRED.
+function(wmp_wine_prefix_removed_after prefix fixture)
+  add_test(NAME ${fixture}_cleanup
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tools/remove-wine-prefix.sh ${prefix})
+  set_tests_properties(${fixture}_cleanup PROPERTIES FIXTURES_CLEANUP ${fixture})
+endfunction()
+
+# Prefixes at a given display resolution: one per resolution, made by a test fixture before the
+# first test that needs it.
 #
 #   wmp_wine_prefix_at_dpi(<dpi> <prefix-variable> <fixture-variable>)
 #
@@ -13,10 +26,7 @@ function(wmp_wine_prefix_at_dpi dpi prefix_variable fixture_variable)
     add_test(NAME ${fixture}_setup
       COMMAND sh ${CMAKE_SOURCE_DIR}/tools/wine-prefix-at-dpi.sh ${prefix} ${dpi})
     set_tests_properties(${fixture}_setup PROPERTIES FIXTURES_SETUP ${fixture})
-    # The prefix's wineserver goes when its tests are done.
-    add_test(NAME ${fixture}_cleanup COMMAND sh -c "wineserver -k >/dev/null 2>&1; exit 0")
-    set_tests_properties(${fixture}_cleanup PROPERTIES FIXTURES_CLEANUP ${fixture}
-                                                       ENVIRONMENT "WINEPREFIX=${prefix}")
+    wmp_wine_prefix_removed_after(${prefix} ${fixture})
     set_property(GLOBAL APPEND PROPERTY WMP_WINE_PREFIX_FIXTURES ${fixture})
   endif()
   set(${prefix_variable} ${prefix} PARENT_SCOPE)

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Ends a test's private Wine prefix: its wineserver stopped, then the folder removed. Each prefix
+# holds over a gigabyte (both halves of Wine's system files), and a test run makes several per
+# Windows build; keeping them would fill a small disk.
+# Usage: remove-wine-prefix.sh PREFIX   (an absolute path whose last part starts "wine-prefix-")
+set -eu
+prefix=$1
+case $prefix in
+  /*/wine-prefix-*) ;;
+  *) echo "remove-wine-prefix.sh: refusing to remove '$prefix' (not a test's wine-prefix-* folder)" >&2
+     exit 1 ;;
+esac
+WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+WINEPREFIX=$prefix wineserver -w >/dev/null 2>&1 || true
+rm -rf "$prefix"
