@@ -4,12 +4,13 @@
 // on the canvas with what each scene's paint does ("copies" lines) and the heap bytes one paint
 // holds at its peak ("memory" lines), both read by run.sh. With --dialog_rows it times only the
 // settings dialog's repaint at each display resolution instead ("dialog/..." rows and "dialog"
-// lines).
+// lines); with --thread_rows only paints in parallel ("threads/..." rows).
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -26,7 +27,7 @@
 // "copies" lines can say how many StretchBlt calls one paint makes: the layer reuses its last
 // scaled copy only for a call that repeats the previous one's mapping.
 namespace {
-long stretchBltCalls = 0;
+std::atomic<long> stretchBltCalls{0};
 }  // namespace
 
 extern "C" BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
@@ -107,6 +108,53 @@ bool TakeOption(int* argc, char** argv, const char* option) {
         return true;
     }
     return false;
+}
+
+// Paints in parallel: each thread its own plug-in object and canvas painting the same scene, as a
+// preview service or a batch renderer would, at 1, 2 and 4 threads. items_per_second is the
+// paints per second of all the threads together.
+void RegisterThreadPaint(const PluginLibrary& library, const bench::Scene& scene,
+                         const bench::Picture* picture) {
+    benchmark::RegisterBenchmark((std::string("threads/") + scene.name).c_str(),
+                                 [&library, scene, picture](benchmark::State& state) {
+                                     std::string error;
+                                     std::unique_ptr<bench::ScenePainter> painter =
+                                         bench::ScenePainter::Create(library, scene, picture,
+                                                                     &error);
+                                     if (!painter || !painter->Paint()) {
+                                         state.SkipWithError(("cannot paint: " + error).c_str());
+                                         return;
+                                     }
+                                     for (auto _ : state)
+                                         benchmark::DoNotOptimize(painter->Paint());
+                                     state.SetItemsProcessed(state.iterations());
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(1.0)
+        ->Threads(1)
+        ->Threads(2)
+        ->Threads(4);
+}
+
+int RunThreadRows(int argc, char** argv) {
+    std::unique_ptr<PluginLibrary> library;
+    std::vector<bench::Picture> pictures;
+    if (!bench::StartBenchmark(&library, &pictures)) return 1;
+    WlSetDisplayResolution(kDpi);
+    for (const char* name : {"single_1200x900_24bpp", "tiled_45_1200x900"}) {
+        for (const bench::Scene& scene : bench::Scenes()) {
+            if (std::strcmp(scene.name, name) == 0) {
+                RegisterThreadPaint(*library, scene, bench::FindPicture(pictures, scene.picture));
+            }
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench::RemovePictures(pictures);
+    return 0;
 }
 
 int RunDialogRows(int argc, char** argv) {
@@ -236,6 +284,7 @@ int ReportMemory(const PluginLibrary& library, const bench::Scene& scene,
 
 int main(int argc, char** argv) {
     if (TakeOption(&argc, argv, "--dialog_rows")) return RunDialogRows(argc, argv);
+    if (TakeOption(&argc, argv, "--thread_rows")) return RunThreadRows(argc, argv);
     std::unique_ptr<PluginLibrary> library;
     std::vector<bench::Picture> pictures;
     if (!bench::StartBenchmark(&library, &pictures)) return 1;

@@ -104,6 +104,11 @@ echo "== WebAssembly build"
 WMP_BMPSUITE_DIR="${bmpsuite:-$root/missing-bmpsuite}" "$root/tools/build-web.sh" >/dev/null
 echo "== sanitizer build"
 configure_and_build sanitize -DCMAKE_BUILD_TYPE=Debug -DWMP_SANITIZE=ON -DWMP_BENCHMARKS=OFF
+# Only the program of the tests that run on several threads at once.
+echo "== thread sanitizer build"
+cmake -S "$root" -B "$root/build/tsan" -DWMP_BMPSUITE_DIR="${bmpsuite:-$root/missing-bmpsuite}" \
+  -DWMP_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWMP_THREAD_SANITIZER=ON -DWMP_BENCHMARKS=OFF >/dev/null
+cmake --build "$root/build/tsan" -j "$jobs" --target plugin_tests
 # Each Windows build knows the other: the release holds both DLLs, and each bitness's hosts must
 # refuse the other's plug-in saying so.
 echo "== Windows build (x86, 32-bit)"
@@ -148,6 +153,8 @@ run "the web page in headless Chromium" python3 "$root/web/tests/page_pixels_tes
 run "the golden and random scenes in WebAssembly under Node" \
   node --no-experimental-fetch "$root/build/web/scene_tests.js" --gtest_brief=1
 run "sanitizer tests" ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs"
+run "thread sanitizer tests" \
+  ctest --test-dir "$root/build/tsan" --output-on-failure -R '^threads_under_thread_sanitizer$'
 # One suite after the other: the dialog's tests of both would share the one display.
 run "Windows tests under Wine (x86)" ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs"
 run "Windows tests under Wine (x64)" \

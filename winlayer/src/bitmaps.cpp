@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "fault_seam.h"
 #include "gdi_objects.h"
@@ -19,9 +20,10 @@ bool ReasonableSize(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width * height <= kMaxBitmapPixels;
 }
 
-// A zero-filled bitmap, or null when memory runs out or a test makes the creation fail.
-HGDIOBJ MakeBitmap(HandleTable& table, std::int32_t width, std::int32_t height, int bitsPerPixel,
-                   bool dibSection, bool bottomUp) {
+// A zero-filled bitmap's object, made and zeroed before the table is locked; null when memory
+// runs out.
+std::unique_ptr<BitmapData> ZeroedBitmap(std::int32_t width, std::int32_t height, int bitsPerPixel,
+                                         bool dibSection, bool bottomUp) {
     try {
         FailAllocationIfAsked();
         auto bitmap = std::make_unique<BitmapData>();
@@ -31,7 +33,7 @@ HGDIOBJ MakeBitmap(HandleTable& table, std::int32_t width, std::int32_t height, 
         bitmap->surface.bitsPerPixel = bitsPerPixel;
         bitmap->surface.bottomUp = bottomUp;
         bitmap->surface.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-        return table.Create(OBJ_BITMAP, std::move(bitmap));
+        return bitmap;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -56,22 +58,27 @@ HBITMAP AdoptBitmap(Surface pixels) {
 using namespace winlayer;
 
 WINLAYER_API HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
-    TableGuard table;
-    const DcData* data = table->Get<DcData>(dc, OBJ_MEMDC);
-    if (data == nullptr) return nullptr;
-    // A zero extent gets the one stock bitmap, not a new one; deleting it later does nothing.
-    if (width == 0 || height == 0) return static_cast<HBITMAP>(table->StockBitmap());
+    bool mono = false;
+    {
+        TableGuard table;
+        const DcData* data = table->Get<DcData>(dc, OBJ_MEMDC);
+        if (data == nullptr) return nullptr;
+        // A zero extent gets the one stock bitmap, not a new one; deleting it later does nothing.
+        if (width == 0 || height == 0) return static_cast<HBITMAP>(table->StockBitmap());
+        // The new bitmap has the format of the one the device context holds: monochrome beside
+        // the stock bitmap, and beside a colour bitmap a 32 bpp bottom-up section, as Windows
+        // makes it.
+        mono = table->Get<BitmapData>(data->bitmap, OBJ_BITMAP)->surface.bitsPerPixel == 1;
+    }
     // Compatible with a memory device context: a negative width is refused, a negative height
     // taken as its size.
     if (width < 0) return nullptr;
     const std::int64_t rows = std::llabs(static_cast<long long>(height));
     if (!ReasonableSize(width, rows)) return nullptr;
-    // The new bitmap has the format of the one the device context holds: monochrome beside the
-    // stock bitmap, and beside a colour bitmap a 32 bpp bottom-up section, as Windows makes it.
-    const BitmapData* selected = table->Get<BitmapData>(data->bitmap, OBJ_BITMAP);
-    const bool mono = selected->surface.bitsPerPixel == 1;
-    return static_cast<HBITMAP>(
-        MakeBitmap(*table, width, static_cast<std::int32_t>(rows), mono ? 1 : 32, !mono, !mono));
+    std::unique_ptr<BitmapData> bitmap =
+        ZeroedBitmap(width, static_cast<std::int32_t>(rows), mono ? 1 : 32, !mono, !mono);
+    if (bitmap == nullptr) return nullptr;
+    return static_cast<HBITMAP>(TableGuard()->Create(OBJ_BITMAP, std::move(bitmap)));
 }
 
 WINLAYER_API HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits,
@@ -85,13 +92,14 @@ WINLAYER_API HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT u
     }
     const std::int64_t rows = std::llabs(static_cast<long long>(header.biHeight));
     if (!ReasonableSize(header.biWidth, rows)) return nullptr;
-    TableGuard table;
     // A positive height stores the bottom row first.
-    const HGDIOBJ created = MakeBitmap(*table, header.biWidth, static_cast<std::int32_t>(rows), 32,
-                                       true, header.biHeight > 0);
-    if (created == nullptr) return nullptr;
+    std::unique_ptr<BitmapData> bitmap = ZeroedBitmap(
+        header.biWidth, static_cast<std::int32_t>(rows), 32, true, header.biHeight > 0);
+    if (bitmap == nullptr) return nullptr;
     // The pixel vector is never resized, so this pointer stays valid for the bitmap's life.
-    if (bits != nullptr) *bits = table->Get<BitmapData>(created, OBJ_BITMAP)->surface.pixels.data();
+    void* const pixels = bitmap->surface.pixels.data();
+    const HGDIOBJ created = TableGuard()->Create(OBJ_BITMAP, std::move(bitmap));
+    if (created != nullptr && bits != nullptr) *bits = pixels;
     return static_cast<HBITMAP>(created);
 }
 

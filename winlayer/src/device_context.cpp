@@ -63,7 +63,7 @@ bool ResolveTarget(HandleTable& table, HDC handle, DrawTarget* target) {
     DcData* dc = table.Get<DcData>(handle, OBJ_MEMDC);
     if (dc == nullptr) return false;
     target->dc = dc;
-    target->bitmap = table.Get<BitmapData>(dc->bitmap, OBJ_BITMAP);
+    target->bitmap = table.Share<BitmapData>(dc->bitmap, OBJ_BITMAP);
     target->clip = Bounds(target->bitmap->surface);
     if (dc->hasClip) target->clip = Intersect(target->clip, dc->clip);
     return true;
@@ -193,14 +193,14 @@ WINLAYER_API COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
 }
 
 WINLAYER_API COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
-    TableGuard table;
     DrawTarget target;
-    if (!ResolveTarget(*table, dc, &target)) return CLR_INVALID;
+    if (!ResolveTarget(*TableGuard(), dc, &target)) return CLR_INVALID;
     // A pixel outside the bitmap or outside the clip cannot be read.
     if (x < target.clip.left || x >= target.clip.right || y < target.clip.top ||
         y >= target.clip.bottom) {
         return CLR_INVALID;
     }
+    const PixelsInUse inUse(*target.bitmap);
     const Surface& surface = target.bitmap->surface;
     return ColorFromPixel(surface, surface.Row(y)[x]);
 }

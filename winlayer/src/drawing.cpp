@@ -62,6 +62,16 @@ DepthConversion ConversionBetween(const DrawTarget& to, const DrawTarget& from) 
     return conversion;
 }
 
+// The two device contexts of a block transfer and the depth conversion between them, taken with
+// the table locked; the pixels are then worked on without it.
+bool ResolveTransfer(HDC dst, HDC src, DrawTarget* to, DrawTarget* from,
+                     DepthConversion* conversion) {
+    TableGuard table;
+    if (!ResolveTarget(*table, dst, to) || !ResolveTarget(*table, src, from)) return false;
+    *conversion = ConversionBetween(*to, *from);
+    return true;
+}
+
 }  // namespace
 
 }  // namespace winlayer
@@ -85,9 +95,15 @@ WINLAYER_API HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
 }
 
 WINLAYER_API BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom) {
-    TableGuard table;
     DrawTarget target;
-    if (!ResolveTarget(*table, dc, &target)) return FALSE;
+    COLORREF penColor = 0;
+    COLORREF brushColor = 0;
+    {
+        TableGuard table;
+        if (!ResolveTarget(*table, dc, &target)) return FALSE;
+        penColor = table->Get<PenData>(target.dc->pen, OBJ_PEN)->color;
+        brushColor = table->Get<BrushData>(target.dc->brush, OBJ_BRUSH)->color;
+    }
     const PixelBox frame = {std::min(left, right), std::min(top, bottom), std::max(left, right),
                             std::max(top, bottom)};
     const std::int64_t width = std::int64_t{frame.right} - frame.left;
@@ -95,21 +111,20 @@ WINLAYER_API BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bot
     // Windows draws nothing for a rectangle without area, nor for a single pixel.
     if (width == 0 || height == 0 || (width == 1 && height == 1)) return TRUE;
     if (target.clip.Empty()) return TRUE;
-    const auto* pen = table->Get<PenData>(target.dc->pen, OBJ_PEN);
-    const auto* brush = table->Get<BrushData>(target.dc->brush, OBJ_BRUSH);
+    const PixelsInUse inUse(*target.bitmap);
     Surface& surface = target.bitmap->surface;
-    FrameAndFill(surface, frame, target.clip, PixelFromColor(surface, pen->color),
-                 PixelFromColor(surface, brush->color));
+    FrameAndFill(surface, frame, target.clip, PixelFromColor(surface, penColor),
+                 PixelFromColor(surface, brushColor));
     return TRUE;
 }
 
 WINLAYER_API BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
                                 int ySrc, DWORD rop) {
     if (rop != SRCCOPY) return FALSE;
-    TableGuard table;
     DrawTarget to;
     DrawTarget from;
-    if (!ResolveTarget(*table, dst, &to) || !ResolveTarget(*table, src, &from)) return FALSE;
+    DepthConversion conversion;
+    if (!ResolveTransfer(dst, src, &to, &from, &conversion)) return FALSE;
     std::int64_t xd = x, yd = y, w = width, h = height, xs = xSrc, ys = ySrc;
     TurnNegativeExtentForward(xd, xs, w);
     TurnNegativeExtentForward(yd, ys, h);
@@ -117,8 +132,9 @@ WINLAYER_API BOOL WINAPI BitBlt(HDC dst, int x, int y, int width, int height, HD
     Surface& destination = to.bitmap->surface;
     const PixelBox box = CopyBoxFor(to.clip, source, xd, yd, w, h, xs, ys);
     if (box.Empty()) return TRUE;
+    const PixelsInUse inUse(*to.bitmap, *from.bitmap);
     CopyBox(destination, box, source, static_cast<std::int32_t>(xs - xd),
-            static_cast<std::int32_t>(ys - yd), ConversionBetween(to, from));
+            static_cast<std::int32_t>(ys - yd), conversion);
     return TRUE;
 }
 
@@ -156,12 +172,11 @@ void KeepScaledExtentIn32Bits(int* destinationOrigin, int* destinationExtent, in
 WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc,
                                     int ySrc, int widthSrc, int heightSrc, DWORD rop) {
     if (rop != SRCCOPY) return FALSE;
-    TableGuard table;
     DrawTarget to;
     DrawTarget from;
-    if (!ResolveTarget(*table, dst, &to) || !ResolveTarget(*table, src, &from)) return FALSE;
+    DepthConversion conversion;
+    if (!ResolveTransfer(dst, src, &to, &from, &conversion)) return FALSE;
     Surface& destination = to.bitmap->surface;
-    const DepthConversion conversion = ConversionBetween(to, from);
     const Surface& source = from.bitmap->surface;
     KeepScaledExtentIn32Bits(&x, &width, xSrc, &widthSrc, source.width);
     KeepScaledExtentIn32Bits(&y, &height, ySrc, &heightSrc, source.height);
@@ -170,6 +185,7 @@ WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height
     // The raster code's plans and snapshots take memory; running out of it fails the call, as
     // on Windows, rather than throwing through a C interface.
     try {
+        const PixelsInUse inUse(*to.bitmap, *from.bitmap);
         if (to.bitmap == from.bitmap) {
             // The raster code reads and writes separate surfaces: stretching a bitmap onto itself
             // reads from a snapshot.

@@ -35,7 +35,7 @@ struct HandleTable::Entry {
     bool stock = false;
     bool deletePending = false;
     int selections = 0;
-    std::unique_ptr<GdiObjectData> data;
+    std::shared_ptr<GdiObjectData> data;
 };
 
 struct HandleTable::Impl {
@@ -90,21 +90,27 @@ HGDIOBJ HandleTable::Create(DWORD type, std::unique_ptr<GdiObjectData> data) {
 }
 
 HGDIOBJ HandleTable::Insert(DWORD type, std::unique_ptr<GdiObjectData> data, bool stock) {
-    std::size_t index = 0;
-    if (!impl_->freeSlots.empty()) {
-        index = impl_->freeSlots.front();
-        impl_->freeSlots.pop_front();
-    } else {
-        if (impl_->entries.size() >= kMaxEntries) return nullptr;
-        impl_->entries.emplace_back();
-        index = impl_->entries.size() - 1;
+    // Both the shared reference's count and a new slot take memory; running out of it fails the
+    // creation, with the table as it was.
+    std::shared_ptr<GdiObjectData> shared;
+    try {
+        shared = std::move(data);
+        if (impl_->freeSlots.empty()) {
+            if (impl_->entries.size() >= kMaxEntries) return nullptr;
+            impl_->entries.emplace_back();
+            impl_->freeSlots.push_back(impl_->entries.size() - 1);
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
+    const std::size_t index = impl_->freeSlots.front();
+    impl_->freeSlots.pop_front();
     Entry& entry = impl_->entries[index];
     entry.type = type;
     entry.stock = stock;
     entry.deletePending = false;
     entry.selections = 0;
-    entry.data = std::move(data);
+    entry.data = std::move(shared);
     if (!stock) ++impl_->created[KindIndex(type)];
     const std::uintptr_t value = ((index + 1) << kGenerationBits) | entry.generation;
     return reinterpret_cast<HGDIOBJ>(value);
@@ -119,10 +125,10 @@ HandleTable::Entry* HandleTable::Resolve(HGDIOBJ handle) {
     return &entry;
 }
 
-GdiObjectData* HandleTable::Find(HGDIOBJ handle, DWORD type) {
+std::shared_ptr<GdiObjectData> HandleTable::Find(HGDIOBJ handle, DWORD type) {
     Entry* entry = Resolve(handle);
     if (entry == nullptr || entry->type != type) return nullptr;
-    return entry->data.get();
+    return entry->data;
 }
 
 DWORD HandleTable::TypeOf(HGDIOBJ handle) {

@@ -1,11 +1,14 @@
-// The one table of GDI handles and the objects behind them. Every call of the layer locks it,
+// The one table of GDI handles and the objects behind them. Every call of the layer locks it and
 // resolves its handles here (index, generation and type are checked in this file and nowhere
-// else) and works on the objects while it holds the lock.
+// else). The lock guards the table and the objects' state; pixels are worked on after it is let
+// go, under the bitmap's own lock, with the bitmap held alive by a shared reference, so that
+// threads drawing into bitmaps of their own draw in parallel.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "surface.h"
 #include "winlayer/win32_api.h"
@@ -17,9 +20,12 @@ struct GdiObjectData {
 };
 
 struct BitmapData : GdiObjectData {
-    Surface surface;
+    Surface surface;          // its size never changes; its pixels only under pixelsLock
     bool dibSection = false;  // its bits are the caller's to read (bmBits); else a device bitmap
+    std::mutex pixelsLock;
 };
+
+using SharedBitmap = std::shared_ptr<BitmapData>;
 
 struct PenData : GdiObjectData {
     int style = PS_SOLID;
@@ -56,7 +62,12 @@ class HandleTable {
     // The object behind a live handle of this kind, or null for anything else.
     template <typename Data>
     Data* Get(HGDIOBJ handle, DWORD type) {
-        return static_cast<Data*>(Find(handle, type));
+        return static_cast<Data*>(Find(handle, type).get());
+    }
+    // The same, kept alive by the caller's reference after the lock is let go.
+    template <typename Data>
+    std::shared_ptr<Data> Share(HGDIOBJ handle, DWORD type) {
+        return std::static_pointer_cast<Data>(Find(handle, type));
     }
     // The kind of a live handle, 0 for anything else.
     DWORD TypeOf(HGDIOBJ handle);
@@ -90,7 +101,7 @@ class HandleTable {
     struct Entry;
     HandleTable();
     ~HandleTable();
-    GdiObjectData* Find(HGDIOBJ handle, DWORD type);
+    std::shared_ptr<GdiObjectData> Find(HGDIOBJ handle, DWORD type);
     Entry* Resolve(HGDIOBJ handle);
     HGDIOBJ Insert(DWORD type, std::unique_ptr<GdiObjectData> data, bool stock);
     void Destroy(Entry& entry);

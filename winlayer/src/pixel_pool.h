@@ -39,7 +39,7 @@ constexpr std::size_t kKeptFromBytes = std::size_t{1} << 20;
 // of any object (ReleaseIdle): within a repaint or two, whatever the repaints allocate. The layer
 // starts no thread or timer of its own to do it sooner.
 constexpr std::size_t kMaxKeptBytes = std::size_t{128} << 20;
-constexpr int kSlots = 4;
+constexpr int kSlots = 16;
 constexpr std::chrono::seconds kIdle{2};
 // A block is reused for a request from half its size less on: a slightly smaller picture reuses
 // the previous one's block, a much smaller one does not pin a large block.
