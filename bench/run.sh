@@ -8,8 +8,10 @@
 # layer set to each in turn, under Wine in a prefix at each (tools/wine-prefix-at-dpi.sh), in
 # WMP_BENCH_DIALOG_ROUNDS rounds (5) that go through every resolution, with each row's median.
 # The 64-bit DLL paints the same scenes under Wine beside the 32-bit one, in the same prefix, in
-# WMP_BENCH_WINDOWS_ROUNDS rounds (3), and a fourth table sets the two side by side.
-# Usage: bench/run.sh [--no-build] [--dialog-only]
+# WMP_BENCH_WINDOWS_ROUNDS rounds (3), and a fourth table sets the two side by side. Last, paints
+# in parallel on Linux: 1, 2 and 4 threads, each with its own plug-in object, beside the same paints
+# in 4 processes of one thread, in WMP_BENCH_THREAD_ROUNDS rounds (3).
+# Usage: bench/run.sh [--no-build] [--dialog-only | --threads-only]
 # WMP_BENCH_BUILD names the build folders' common start (build/bench: build/bench-linux,
 # build/bench-windows, build/bench-windows-x64, build/bench-wine, build/bench-wine120, ...,
 # build/bench-results).
@@ -22,11 +24,14 @@ out=$build-results
 mkdir -p "$out"
 building=yes
 everything=yes
+dialog=yes
+threads=yes
 for argument in "$@"; do
   case $argument in
     --no-build) building=no ;;
-    --dialog-only) everything=no ;;
-    *) echo "usage: bench/run.sh [--no-build] [--dialog-only]" >&2; exit 1 ;;
+    --dialog-only) everything=no threads=no ;;
+    --threads-only) everything=no dialog=no ;;
+    *) echo "usage: bench/run.sh [--no-build] [--dialog-only | --threads-only]" >&2; exit 1 ;;
   esac
 done
 
@@ -35,6 +40,9 @@ if [ "$building" = yes ]; then
     -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
   cmake --build "$build-linux" -j2 --target paint_bench paint_bench_clock \
     watermark_preview >&2
+fi
+# The Windows programs, for all but the thread rows.
+if [ "$building" = yes ] && { [ "$everything" = yes ] || [ "$dialog" = yes ]; }; then
   # The WebAssembly module and its clock loop, where Emscripten is installed.
   if [ "$everything" = yes ] && command -v em++ >/dev/null; then "$root/tools/build-web.sh" >&2; fi
   cmake -S "$root" -B "$build-windows" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
@@ -244,6 +252,7 @@ if os.path.exists(f"{out}/wasm.tsv"):
 PY
 fi
 
+if [ "$dialog" = yes ]; then
 # The dialog's repaint at each display resolution.
 resolutions="96 120 144 192"
 rounds=${WMP_BENCH_DIALOG_ROUNDS:-5}
@@ -338,3 +347,73 @@ for scene in scenes:
               f"{cell(lm, '{:.3f}')} ({spread(l)}) | {growth(lm, lbase)} | {wine} | "
               f"{growth(wm, wbase)} |")
 PY
+fi
+
+if [ "$threads" = yes ]; then
+thread_rounds=${WMP_BENCH_THREAD_ROUNDS:-3}
+echo "== paints in parallel on Linux, $thread_rounds rounds" >&2
+rm -f "$out"/threads-* "$out"/processes-*
+for round in $(seq 1 "$thread_rounds"); do
+  "$build-linux/bin/paint_bench" --thread_rows --benchmark_out="$out/threads-$round.json" \
+    --benchmark_out_format=json >&2
+  # The one-thread rows in 4 processes at once: the same paints with nothing shared but the
+  # machine, the most that 4 threads could give here.
+  for process in 1 2 3 4; do
+    "$build-linux/bin/paint_bench" --thread_rows --benchmark_filter='threads:1$' \
+      --benchmark_out="$out/processes-$round-$process.json" --benchmark_out_format=json \
+      >/dev/null 2>&1 &
+  done
+  wait
+done
+
+python3 - "$out" "$thread_rounds" <<'PY'
+import glob, json, re, statistics, sys
+out, rounds = sys.argv[1], int(sys.argv[2])
+
+def rates(path):
+    found = {}
+    for b in json.load(open(path))["benchmarks"]:
+        m = re.match(r"threads/([^/]+)/.*threads:(\d+)$", b["name"])
+        if m and not b.get("error_occurred"):
+            found[(m[1], int(m[2]))] = b["items_per_second"]
+    return found
+
+rows = {}  # scene -> list of per-round dicts
+for round in range(1, rounds + 1):
+    threads = rates(f"{out}/threads-{round}.json")
+    together = 0.0
+    per_scene_processes = {}
+    for path in glob.glob(f"{out}/processes-{round}-*.json"):
+        for (scene, count), rate in rates(path).items():
+            per_scene_processes[scene] = per_scene_processes.get(scene, 0.0) + rate
+    for (scene, count), rate in threads.items():
+        rows.setdefault(scene, {}).setdefault(count, []).append(rate)
+    for scene, rate in per_scene_processes.items():
+        rows.setdefault(scene, {}).setdefault("processes", []).append(rate)
+    for scene in {s for s, _ in threads}:
+        one = threads.get((scene, 1))
+        four = threads.get((scene, 4))
+        if one:
+            if four: rows[scene].setdefault("ratio4", []).append(four / one)
+            if scene in per_scene_processes:
+                rows[scene].setdefault("ratioP", []).append(per_scene_processes[scene] / one)
+
+def med(values, fmt):
+    return fmt.format(statistics.median(values)) if values else "n/a"
+
+print()
+print(f"Paints in parallel on Linux: each thread its own plug-in object and canvas painting the "
+      f"scene (the picture's file read and decoded every paint), paints per second of all threads "
+      f"together (Google Benchmark, real time), medians of {rounds} rounds. 4 threads / 1: within "
+      f"each round's run. 4 processes / 1: the one-thread row run in 4 processes at once right "
+      f"after, against the same round's one-thread row: the same paints with nothing shared but "
+      f"the machine. Target: 4 threads at least 3x one.")
+print()
+print("| scene | 1 thread /s | 2 threads /s | 4 threads /s | 4 threads / 1 | 4 processes / 1 |")
+print("|---|---:|---:|---:|---:|---:|")
+for scene, r in rows.items():
+    print(f"| {scene} | {med(r.get(1), '{:.0f}')} | {med(r.get(2), '{:.0f}')} | "
+          f"{med(r.get(4), '{:.0f}')} | {med(r.get('ratio4'), '{:.2f}x')} | "
+          f"{med(r.get('ratioP'), '{:.2f}x')} |")
+PY
+fi

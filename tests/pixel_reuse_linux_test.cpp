@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -151,6 +152,26 @@ TEST(PixelReuse, ThreadsMakingAndFreeingLargeBitmapsEachSeeOnlyZerosFirst) {
     for (int t = 0; t < 4; ++t) threads.emplace_back(work, t);
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(dirty.load(), 0);
+}
+
+// Threads painting side by side each get back their own last block, still in their core's caches,
+// before one another thread gave back: here the other thread's block is the older and otherwise
+// first choice.
+TEST(PixelReuse, AThreadGetsBackItsOwnBlockBeforeAnotherThreads) {
+    WlPassPixelPoolTime(60);  // what earlier tests kept is idle now
+    DeleteObject(CreatePen(PS_SOLID, 1, 0));
+    ASSERT_EQ(WlPixelBytesKept(), 0);
+    std::optional<Section> mine(std::in_place, kWidth, kHeight);
+    const std::uint32_t* const ours = mine->bits;
+    const std::uint32_t* theirs = nullptr;
+    std::thread([&theirs] {
+        const Section section(kWidth, kHeight);
+        theirs = section.bits;
+    }).join();
+    mine.reset();
+    ASSERT_NE(ours, theirs) << "both blocks were held at once";
+    const Section again(kWidth, kHeight);
+    EXPECT_EQ(again.bits, ours);
 }
 
 // A freed big bitmap's block is kept for the next big one, and given back to the system once it has

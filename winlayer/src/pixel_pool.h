@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #if defined(__has_include)
 #if __has_include(<valgrind/memcheck.h>)
@@ -34,10 +35,11 @@ namespace pixel_pool {
 
 // Blocks from this size on are kept; the heap keeps smaller ones warm itself.
 constexpr std::size_t kKeptFromBytes = std::size_t{1} << 20;
-// At most this much is kept (a 4000 x 3000 picture is 46 MiB), in at most kSlots blocks, and a
-// kept block unused for kIdle goes back to the system at the layer's next making or destroying
-// of any object (ReleaseIdle): within a repaint or two, whatever the repaints allocate. The layer
-// starts no thread or timer of its own to do it sooner.
+// At most this much is kept (a 4000 x 3000 picture is 46 MiB), in at most kSlots blocks (room for
+// the pictures of several threads that paint at once), and a kept block unused for kIdle goes
+// back to the system at the layer's next making or destroying of any object (ReleaseIdle): within
+// a repaint or two, whatever the repaints allocate. The layer starts no thread or timer of its
+// own to do it sooner.
 constexpr std::size_t kMaxKeptBytes = std::size_t{128} << 20;
 constexpr int kSlots = 16;
 constexpr std::chrono::seconds kIdle{2};
@@ -88,13 +90,7 @@ class Pool {
     void* Take(std::size_t bytes) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            Slot* best = nullptr;
-            for (Slot& slot : slots_) {
-                if (slot.block != nullptr && Fits(slot.capacity, bytes) &&
-                    (best == nullptr || slot.capacity < best->capacity)) {
-                    best = &slot;
-                }
-            }
+            Slot* best = BestFit(bytes, std::this_thread::get_id());
             void* reused = nullptr;
             if (best != nullptr) {
                 // However long it was kept: the memory was held anyway, and reusing it is free.
@@ -129,7 +125,7 @@ class Pool {
         // Room is made by releasing the blocks kept longest.
         while (kept_ + capacity > kMaxKeptBytes || FreeSlot() == nullptr) ReleaseOldest();
         MarkKept(data, capacity);
-        *FreeSlot() = Slot{block, capacity, now};
+        *FreeSlot() = Slot{block, capacity, now, std::this_thread::get_id()};
         kept_ += capacity;
     }
 
@@ -159,9 +155,30 @@ class Pool {
         void* block = nullptr;
         std::size_t capacity = 0;
         Clock::time_point keptSince;
+        std::thread::id giver;  // the thread that gave it back
     };
 
     Clock::time_point Now() const { return Clock::now() + offset_; }
+
+    // The kept block for a request of `bytes` from thread `taker`: one that this thread gave
+    // back, if any fits, else any; the smallest that fits among those. Threads that paint side by
+    // side each find their own last picture's block, whose pages are still in their core's caches
+    // and mapped: handed to another thread instead, the same block is slower to write than a
+    // fresh one.
+    Slot* BestFit(std::size_t bytes, std::thread::id taker) {
+        Slot* best = nullptr;
+        for (Slot& slot : slots_) {
+            if (slot.block == nullptr || !Fits(slot.capacity, bytes)) continue;
+            if (best == nullptr) {
+                best = &slot;
+                continue;
+            }
+            const bool own = slot.giver == taker;
+            const bool bestOwn = best->giver == taker;
+            if (own != bestOwn ? own : slot.capacity < best->capacity) best = &slot;
+        }
+        return best;
+    }
 
     Slot* FreeSlot() {
         for (Slot& slot : slots_) {
