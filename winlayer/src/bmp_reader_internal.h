@@ -100,7 +100,8 @@ struct Context {
     std::vector<std::uint32_t> palette;  // 0x00RRGGBB
     bool monochrome = false;
     std::uint64_t dataOffset = 0;
-    // Made by StartPixels for indexed rows: the colour of every index the bit count can name.
+    // Made by StartPixels for indexed and run-length pixels: the colour of every index the bit
+    // count can name.
     std::vector<std::uint32_t> indexColours;
     // Chosen by StartPixels for 24 bpp rows.
     ExpandRgb24Rows expandRgb24 = nullptr;
@@ -115,8 +116,8 @@ bool ReadHeaders(Context& context);
 constexpr std::size_t kHeadBytes = 14 + 124 + 256 * 4;
 
 // The pixel stage, in steps so that the bytes may arrive in pieces. StartPixels makes the
-// surface (rows top first; all black for run-length data, unset for uncompressed rows, which
-// DecodeRows writes whole) or refuses; then either DecodeRle once, with a window from dataOffset
+// surface (rows top first, its pixels unset: the decoding writes every one) or refuses; then
+// either DecodeRle once, with a window from dataOffset
 // to the file's end, or DecodeRows for each band of uncompressed rows, with a window holding
 // every byte of rows [first, end) that the file has (a row's bytes start at
 // dataOffset + row * RowStride, rows counted as the file stores them). Every row must be given

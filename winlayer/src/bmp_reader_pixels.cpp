@@ -1,7 +1,6 @@
 // The reader's pixel stage: uncompressed rows of every supported depth, and RLE4/RLE8, from a
-// window of the file's bytes (one band of rows at a time; run-length data whole). Uncompressed rows
-// write every pixel; run-length pictures start black (0x00000000), which is what their holes
-// become, as in the Windows loader.
+// window of the file's bytes (one band of rows at a time; run-length data whole). Both write every
+// pixel: the holes of run-length pictures become black (0x00000000), as in the Windows loader.
 #include <algorithm>
 #include <cassert>
 #include <cstring>
@@ -86,45 +85,106 @@ void DecodeRowsInPlace(const Context& c, const std::uint8_t* in, std::uint64_t s
     for (std::int32_t r = 0; r < rows; ++r) DecodeRow(c, in + r * stride, out + r * step);
 }
 
+// `n` pixels a, b, a, b, ...: four pixels a store, the last store overlapping the one before it
+// instead of a loop of single pixels, so that every length takes the same few steps. Runs are most
+// of a typical run-length picture, and their lengths vary from one to the next.
+void FillAlternating(std::uint32_t* out, std::int32_t n, std::uint32_t a, std::uint32_t b) {
+    if (n < 4) {
+        for (std::int32_t i = 0; i < n; ++i) out[i] = i % 2 == 0 ? a : b;
+        return;
+    }
+    const std::uint32_t quad[4] = {a, b, a, b};
+    std::int32_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(out + i, quad, sizeof(quad));
+    if (i == n) return;
+    // The last four pixels start at an odd index when n is odd.
+    const std::uint32_t last[4] = {n % 2 == 0 ? a : b, n % 2 == 0 ? b : a, n % 2 == 0 ? a : b,
+                                   n % 2 == 0 ? b : a};
+    std::memcpy(out + n - 4, last, sizeof(last));
+}
+
 // Run-length data: a cursor walks the bitmap from the bottom-left corner; anything it skips or
 // never reaches stays black, runs beyond a row's end are dropped, and the end of the data or of
-// the bitmap ends the picture.
+// the bitmap ends the picture. The cursor only ever moves forward through the rows as the file
+// stores them, so the pixels it skips are blackened as it passes them (and those it never reached
+// at the end) instead of clearing the whole picture first: every pixel is written once.
 class RleCursor {
   public:
-    RleCursor(const Context& c, Surface& s) : c_(c), s_(s) {}
-    bool Done() const { return row_ >= c_.height; }
-    void Put(std::uint32_t index) {
-        if (x_ >= c_.width) return;  // dropped: runs do not wrap to the next row
-        s_.Row(static_cast<std::int32_t>(c_.height - 1 - row_))[x_] = Lookup(c_, index);
-        ++x_;
+    RleCursor(const Context& c, Surface& s) : c_(c), s_(s), colours_(c.indexColours.data()) {
+        FindRow();
     }
-    // `count` pixels alternating between two indices (one index twice for a run of RLE8), as
-    // many Put calls would make them, filled at once: runs are most of a typical picture.
+    bool Done() const { return row_ >= c_.height; }
+    // `count` pixels alternating between two indices (one index twice for a run of RLE8).
     void PutRun(unsigned count, std::uint32_t first, std::uint32_t second) {
-        const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(count, c_.width - x_));
-        if (n <= 0) return;
-        std::uint32_t* out = s_.Row(static_cast<std::int32_t>(c_.height - 1 - row_)) + x_;
-        const std::uint32_t a = Lookup(c_, first), b = Lookup(c_, second);
-        if (a == b) {
-            std::fill_n(out, n, a);
+        const std::int32_t n = Take(count);
+        if (n == 0) return;
+        FillAlternating(Here(), n, colours_[first], colours_[second]);
+        x_ += n;
+    }
+    // `count` indices, one a byte (RLE8) or a nibble, high one first (RLE4).
+    void PutLiterals(const std::uint8_t* indices, unsigned count, bool four) {
+        const std::int32_t n = Take(count);
+        std::uint32_t* out = Here();
+        if (four) {
+            for (std::int32_t i = 0; i < n; ++i) {
+                const unsigned byte = indices[i / 2];
+                out[i] = colours_[i % 2 == 0 ? byte >> 4 : byte & 0xfu];
+            }
         } else {
-            for (std::int32_t i = 0; i < n; ++i) out[i] = i % 2 == 0 ? a : b;
+            for (std::int32_t i = 0; i < n; ++i) out[i] = colours_[indices[i]];
         }
         x_ += n;
     }
     void EndOfLine() {
+        BlackenToRowEnd();
         x_ = 0;
         ++row_;
+        FindRow();
     }
     void Move(unsigned dx, unsigned dy) {
-        x_ = std::min<std::int64_t>(x_ + dx, c_.width);
-        row_ += dy;
+        const std::int64_t x = std::min<std::int64_t>(x_ + dx, c_.width);
+        if (dy == 0) {
+            Blacken(x_, x);
+        } else {
+            BlackenToRowEnd();
+            const std::int64_t row = row_ + dy;
+            for (++row_; row_ < row && !Done(); ++row_) {
+                FindRow();
+                Blacken(0, c_.width);
+            }
+            row_ = row;
+            FindRow();
+            x_ = 0;
+            Blacken(0, x);
+        }
+        x_ = x;
+    }
+    // Blackens what the codes never reached.
+    void Finish() {
+        while (!Done()) EndOfLine();
     }
 
   private:
+    // How many of `count` pixels from the cursor on fall inside the row.
+    std::int32_t Take(unsigned count) const {
+        return static_cast<std::int32_t>(std::min<std::int64_t>(count, c_.width - x_));
+    }
+    std::uint32_t* Here() { return rowPixels_ + x_; }
+    // The current row's pixels, found once a row.
+    void FindRow() {
+        rowPixels_ = Done() ? nullptr : s_.Row(static_cast<std::int32_t>(c_.height - 1 - row_));
+    }
+    void Blacken(std::int64_t from, std::int64_t to) {
+        if (Done() || from >= to) return;
+        std::fill(rowPixels_ + from, rowPixels_ + to, 0u);
+    }
+    void BlackenToRowEnd() { Blacken(x_, c_.width); }
+
     const Context& c_;
     Surface& s_;
-    std::int64_t x_ = 0;
+    const std::uint32_t* colours_;  // every index the bit count can name
+    std::uint32_t* rowPixels_ = nullptr;
+    std::int64_t x_ = 0;    // at most the width: pixels past a row's end are dropped
     std::int64_t row_ = 0;  // counted from the bottom
 };
 
@@ -169,10 +229,15 @@ void DecodeRows(const Context& c, const ByteView& window, std::int32_t first, st
 // missing indices are 0), and all that could follow is ends of lines, which draw nothing.
 void DecodeRle(const Context& c, const ByteView& b, Surface& s) {
     const bool four = c.encoding == Encoding::kRle4;
+    const std::uint64_t size = b.BytesFrom(c.dataOffset);
+    const std::uint8_t* const data = size > 0 ? b.At(c.dataOffset) : nullptr;
+    const auto byte = [data, size](std::uint64_t at) -> unsigned {
+        return at < size ? data[at] : 0u;
+    };
     RleCursor cursor(c, s);
-    std::uint64_t at = c.dataOffset;
-    while (!cursor.Done() && b.Has(at, 1)) {
-        const unsigned count = b.ByteOr0(at), value = b.ByteOr0(at + 1);
+    std::uint64_t at = 0;
+    while (!cursor.Done() && at < size) {
+        const unsigned count = byte(at), value = byte(at + 1);
         at += 2;
         if (count > 0) {  // a run of one index (RLE4: two alternating indices)
             cursor.PutRun(count, four ? value >> 4 : value, four ? value & 0xfu : value);
@@ -181,17 +246,21 @@ void DecodeRle(const Context& c, const ByteView& b, Surface& s) {
         } else if (value == 1) {
             break;  // end of bitmap
         } else if (value == 2) {
-            cursor.Move(b.ByteOr0(at), b.ByteOr0(at + 1));
+            cursor.Move(byte(at), byte(at + 1));
             at += 2;
         } else {  // `value` literal indices, padded to a 16-bit boundary
             const std::uint64_t bytes = four ? (value + 1) / 2 : value;
-            for (unsigned i = 0; i < value; ++i) {
-                const unsigned byte = b.ByteOr0(at + (four ? i / 2 : i));
-                cursor.Put(four ? (i % 2 == 0 ? byte >> 4 : byte & 0xfu) : byte);
+            if (at + bytes <= size) {
+                cursor.PutLiterals(data + at, value, four);
+            } else {
+                std::uint8_t completed[255] = {};
+                for (std::uint64_t i = 0; at + i < size; ++i) completed[i] = data[at + i];
+                cursor.PutLiterals(completed, value, four);
             }
             at += (bytes + 1) / 2 * 2;
         }
     }
+    cursor.Finish();
 }
 
 std::uint64_t RowStride(const Context& c) {
@@ -212,14 +281,16 @@ bool StartPixels(Context& c, Surface& s) {
     s.width = c.width;
     s.height = c.height;
     s.bitsPerPixel = c.monochrome ? 1 : 32;
+    // Run-length codes run through the rows as the file stores them, bottom row first; stored
+    // so, they are written front to back in memory, which the processor's stores keep up with
+    // (about twice as fast as going back a row at a time). Uncompressed rows are decoded a band
+    // at a time in either order.
     s.bottomUp = false;
-    // Uncompressed rows write every pixel, so only run-length pictures, whose skipped pixels
-    // stay black, are cleared first.
+    // Every pixel is written once by the decoding, the holes of run-length pictures included.
     FailAllocationIfAsked();
     s.pixels.resize(static_cast<std::size_t>(pixels));
-    if (IsRunLength(c)) std::fill(s.pixels.begin(), s.pixels.end(), 0u);
     c.expandRgb24 = ChooseRgb24Rows();
-    if (c.encoding == Encoding::kIndexed) {
+    if (c.encoding == Encoding::kIndexed || IsRunLength(c)) {
         // Indices past the table are black; a monochrome result keeps the index itself.
         c.indexColours.resize(std::size_t{1} << c.bitCount);
         for (std::uint32_t i = 0; i < c.indexColours.size(); ++i) {
