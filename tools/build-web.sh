@@ -31,8 +31,11 @@ sources() {
     done
 }
 
+# WebAssembly's SIMD and bulk memory instructions (every current browser and Node run them): the
+# compiler's loops over pixels use the one, memset and memcpy of bitmaps the other.
+features="-msimd128 -mbulk-memory"
 # Both native targets compute in IEEE double precision with no fused multiply-add; so does this.
-flags="-std=c++17 -O2 -Wall -Wextra -Werror -ffp-contract=off -fwasm-exceptions
+flags="-std=c++17 -O2 $features -Wall -Wextra -Werror -ffp-contract=off -fwasm-exceptions
   -I$root -I$root/include -I$root/winlayer/include -I$root/winlayer/src -DWINLAYER_BUILD"
 
 # Compiles each source given (newer than its object, or older than a header) and prints the
@@ -59,7 +62,7 @@ page=$(compile "$root"/host/preview_renderer.cpp "$root"/host/printable.cpp "$ro
     "$root"/web/entry.cpp)
 # The sample picture is built in, at the path the page's settings name.
 # shellcheck disable=SC2086
-em++ -O2 -fwasm-exceptions $core $page -o "$out/watermark_preview.js" \
+em++ -O2 $features -fwasm-exceptions $core $page -o "$out/watermark_preview.js" \
     -sMODULARIZE=1 -sEXPORT_NAME=createWatermarkPreview -sALLOW_MEMORY_GROWTH=1 \
     -sEXPORTED_FUNCTIONS=_malloc,_free,_wmp_render,_wmp_set_display_resolution,_wmp_pixels,_wmp_error,_wmp_trap \
     -sEXPORTED_RUNTIME_METHODS=FS,ccall,cwrap,UTF8ToString,HEAPU8 \
@@ -68,13 +71,15 @@ cp "$root"/web/index.html "$root"/web/page.js "$out"/
 echo "built $out/watermark_preview.js and .wasm"
 
 # The benchmark's clock loop over its scenes, for Node, beside the same loop run natively
-# (bench/run.sh): node build/web/paint_bench.js
+# (bench/run.sh): node build/web/paint_bench.js. Its pictures are written to and read from
+# Emscripten's in-memory file system, as the page's are: Node's own file system (NODERAWFS) would
+# time a JavaScript call for every band the reader reads, which the page never makes.
 extra_flags="-I$root/tests"
 # shellcheck disable=SC2086
 bench=$(compile "$root"/bench/clock_bench.cpp "$root"/bench/scenes.cpp "$root"/bench/bmp_writer.cpp)
 extra_flags=""
 # shellcheck disable=SC2086
-em++ -O2 -fwasm-exceptions $core $bench -o "$out/paint_bench.js" -sNODERAWFS=1 \
+em++ -O2 $features -fwasm-exceptions $core $bench -o "$out/paint_bench.js" \
     -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
 echo "built $out/paint_bench.js"
 
@@ -95,7 +100,7 @@ if [ -d "$gtest/src" ] && [ -e /usr/include/stb/stb_image.h ]; then
         "$root"/tests/support/bmp_fixtures.cpp)
     # The tests read the goldens and write their fixtures in the machine's own file system.
     # shellcheck disable=SC2086
-    em++ -O2 -fwasm-exceptions $core $tests -o "$out/scene_tests.js" -sNODERAWFS=1 \
+    em++ -O2 $features -fwasm-exceptions $core $tests -o "$out/scene_tests.js" -sNODERAWFS=1 \
         -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
     echo "built $out/scene_tests.js"
 fi
