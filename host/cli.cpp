@@ -195,6 +195,9 @@ int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
         return Fail(err, kExitInputOutput, error);
     }
 
-    PrintSummary(options, output, image, dotsPerInch, pairs, sample, out);
+    // The image itself may be what standard output carries: the summary goes beside it then.
+    const bool toStandardOutput = output == kStandardOutputPath;
+    PrintSummary(options, toStandardOutput ? "standard output" : output, image, dotsPerInch, pairs,
+                 sample, toStandardOutput ? err : out);
     return kExitOk;
 }

@@ -12,10 +12,12 @@ host renders a sample: an A4 sheet with the sample picture that comes with it. S
 that hold no KEY=VALUE pair, with no other settings, are an error (exit status 1).
 
 Options (a long option's value may also follow an equals sign: --size=600x848):
-  -s, --settings FILE   read settings from FILE: UTF-8, one KEY=VALUE a line, lines starting
-                        with # are comments, blank lines are ignored; may be given more than once
+  -s, --settings FILE   read settings from FILE (- for standard input): UTF-8, one KEY=VALUE a
+                        line, lines starting with # are comments, blank lines are ignored, at
+                        most 1 MiB; may be given more than once
   -o, --output PATH     the picture to write (default preview.png, or contact-sheet.png with
-                        --contact-sheet; .bmp when the format is BMP)
+                        --contact-sheet; .bmp when the format is BMP); - writes it to standard
+                        output (PNG unless --format says otherwise) and the summary to stderr
       --format FORMAT   png (default; RGB), bmp or bmp24 (24 bits a pixel), bmp32 (32 bits);
                         without it a PATH ending in .bmp is written as 24-bit BMP
       --size WxH        canvas size in pixels, each side 1 to 8192 (default 300x424); with

@@ -74,24 +74,53 @@ std::uint32_t PixelsPerMetre(int dotsPerInch) {
                                       254);
 }
 
+namespace {
+
+bool WriteImage(std::FILE* file, ImageFormat format, const PixelRows& rows, int dotsPerInch) {
+    const std::uint32_t pixelsPerMetre = PixelsPerMetre(dotsPerInch);
+    return format == ImageFormat::kPng     ? WritePng(file, rows, pixelsPerMetre)
+           : format == ImageFormat::kBmp32 ? WriteBmp(file, rows, 32, pixelsPerMetre)
+                                           : WriteBmp(file, rows, 24, pixelsPerMetre);
+}
+
+std::string WriteFailure(const std::string& where, bool written, int writeErrno) {
+    const int reason = !written && writeErrno != 0 ? writeErrno : errno;
+    return "cannot write " + where + ": " +
+           (reason != 0 ? std::strerror(reason) : "the encoder failed");
+}
+
+// Standard output is the caller's: flushed, never closed, and nothing to remove on failure.
+bool WriteImageToStandardOutput(ImageFormat format, const PixelRows& rows, int dotsPerInch,
+                                std::string* error) {
+    std::FILE* out = BinaryStandardOutput();
+    errno = 0;
+    const bool written = WriteImage(out, format, rows, dotsPerInch);
+    const int writeErrno = errno;
+    if (!written || std::fflush(out) != 0) {
+        *error = WriteFailure("the image to standard output", written, writeErrno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool WriteImageFile(const std::string& path, ImageFormat format, const PixelRows& rows,
                     int dotsPerInch, std::string* error) {
+    if (path == kStandardOutputPath) {
+        return WriteImageToStandardOutput(format, rows, dotsPerInch, error);
+    }
     std::FILE* file = OpenFileUtf8(path, "wb");
     if (file == nullptr) {
         *error = "cannot write " + Printable(path) + ": " + std::strerror(errno);
         return false;
     }
     errno = 0;
-    const std::uint32_t pixelsPerMetre = PixelsPerMetre(dotsPerInch);
-    const bool written = format == ImageFormat::kPng     ? WritePng(file, rows, pixelsPerMetre)
-                         : format == ImageFormat::kBmp32 ? WriteBmp(file, rows, 32, pixelsPerMetre)
-                                                         : WriteBmp(file, rows, 24, pixelsPerMetre);
+    const bool written = WriteImage(file, format, rows, dotsPerInch);
     const int writeErrno = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        const int reason = !written && writeErrno != 0 ? writeErrno : errno;
-        *error = "cannot write " + Printable(path) + ": " +
-                 (reason != 0 ? std::strerror(reason) : "the encoder failed");
+        *error = WriteFailure(Printable(path), written, writeErrno);
         std::remove(path.c_str());
         return false;
     }

@@ -16,8 +16,10 @@ enum class ImageFormat { kPng, kBmp24, kBmp32 };
 // and the system's reason); a file left half-written is removed. Both formats record
 // `dotsPerInch`, the resolution the picture was painted at (BMP in its header, PNG in a pHYs
 // chunk), so that a viewer shows the picture at the size the plug-in meant.
+// The path "-" writes the image to standard output instead.
 bool WriteImageFile(const std::string& path, ImageFormat format, const PixelRows& rows,
                     int dotsPerInch, std::string* error);
+constexpr const char* kStandardOutputPath = "-";
 
 // Pixels per inch as both formats record them: pixels per metre, rounded to the nearest
 // (96 -> 3780, 144 -> 5669). `dotsPerInch` is at least 1.

@@ -12,6 +12,37 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+constexpr std::size_t kExcerptBytes = 60;
+
+bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// How the messages name a settings source.
+std::string SourceName(const std::string& path) {
+    return path == kStandardStreamPath ? "the settings on standard input"
+                                       : "the settings file " + Printable(path);
+}
+
+// The whole of `file`, or false with `error` set: when it cannot be read, and when it holds more
+// than kMaxSettingsBytes, which is found by reading one byte past the limit at most.
+bool ReadBounded(std::FILE* file, const std::string& path, std::string* text, std::string* error) {
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        text->append(buffer, got);
+        if (text->size() > kMaxSettingsBytes) {
+            *error = SourceName(path) + " holds more than " +
+                     std::to_string(kMaxSettingsBytes >> 20) +
+                     " MiB: settings are key=value lines of a few hundred bytes";
+            return false;
+        }
+    }
+    if (std::ferror(file)) {
+        *error = "cannot read " + SourceName(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -45,7 +76,7 @@ bool ParseSettingsText(const std::string& text, SettingPairs* pairs, std::string
         // strings, so trimming here would hide what a value really holds.
         SettingPair pair;
         if (!ParsePair(line, &pair)) {
-            *error = "line " + std::to_string(number) + " has no '=': \"" + Printable(line) + "\"";
+            *error = "line " + std::to_string(number) + " has no '=': " + LineExcerpt(line);
             return false;
         }
         pairs->push_back(pair);
@@ -54,23 +85,29 @@ bool ParseSettingsText(const std::string& text, SettingPairs* pairs, std::string
 }
 
 bool ReadSettingsFile(const std::string& path, SettingPairs* pairs, std::string* error) {
-    std::unique_ptr<std::FILE, FileCloser> file(OpenFileUtf8(path, "rb"));
-    if (!file) {
-        *error = "cannot read the settings file " + Printable(path) + ": " + std::strerror(errno);
+    const bool standardInput = path == kStandardStreamPath;
+    std::unique_ptr<std::FILE, FileCloser> opened(standardInput ? nullptr
+                                                                : OpenFileUtf8(path, "rb"));
+    std::FILE* file = standardInput ? BinaryStandardInput() : opened.get();
+    if (file == nullptr) {
+        *error = "cannot read " + SourceName(path) + ": " + std::strerror(errno);
         return false;
     }
     std::string text;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file.get())) > 0) text.append(buffer, got);
-    if (std::ferror(file.get())) {
-        *error = "cannot read the settings file " + Printable(path) + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!ReadBounded(file, path, &text, error)) return false;
     std::string lineError;
     if (!ParseSettingsText(text, pairs, &lineError)) {
-        *error = "settings file " + Printable(path) + ": " + lineError;
+        *error = SourceName(path) + ": " + lineError;
         return false;
     }
     return true;
+}
+
+std::string LineExcerpt(const std::string& line) {
+    if (line.size() <= kExcerptBytes) return "\"" + Printable(line) + "\"";
+    // Cut before a character, not inside one, so the excerpt ends in what the line says.
+    size_t cut = kExcerptBytes;
+    while (cut > 0 && IsUtf8Continuation(line[cut])) --cut;
+    return "\"" + Printable(line.substr(0, cut)) + "\"... (" + std::to_string(line.size()) +
+           " bytes)";
 }

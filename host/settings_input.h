@@ -3,6 +3,7 @@
 // host, decides that the first of two equal keys wins.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,17 @@ bool ParsePair(const std::string& text, SettingPair* pair);
 // On a malformed line or invalid UTF-8, false with `error` naming the line.
 bool ParseSettingsText(const std::string& text, SettingPairs* pairs, std::string* error);
 
-// Reads and parses a settings file, appending its pairs.
+// The most a settings source may hold. A real settings file holds a few hundred bytes; anything
+// past this (a device, a picture given by mistake) is refused as soon as that much is read.
+constexpr std::size_t kMaxSettingsBytes = std::size_t{1} << 20;
+
+// The path that names standard input as a settings source.
+constexpr const char* kStandardStreamPath = "-";
+
+// Reads and parses a settings file ("-": standard input), appending its pairs. A source larger
+// than kMaxSettingsBytes is refused unparsed.
 bool ReadSettingsFile(const std::string& path, SettingPairs* pairs, std::string* error);
+
+// At most the first few dozen characters of a line, made printable, with "..." and the line's
+// length when it was cut: what an error message shows of a bad line.
+std::string LineExcerpt(const std::string& line);

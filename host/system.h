@@ -14,6 +14,11 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // fopen for a UTF-8 file name; null with errno set on failure.
 std::FILE* OpenFileUtf8(const std::string& path, const char* mode);
 
+// Standard input and output switched to binary, for a settings file read from a pipe and an
+// image written to one: on Windows text mode would turn every LF byte of a PNG into CR LF.
+std::FILE* BinaryStandardInput();
+std::FILE* BinaryStandardOutput();
+
 enum class FileKind {
     kRegular,
     kMissing,     // nothing of that name, or a folder on the way is missing

@@ -40,6 +40,10 @@ std::FILE* OpenFileUtf8(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
 
+// Linux has no text mode: the streams are binary as they stand.
+std::FILE* BinaryStandardInput() { return stdin; }
+std::FILE* BinaryStandardOutput() { return stdout; }
+
 FileHead ReadFileHead(const std::string& path, size_t count) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) {

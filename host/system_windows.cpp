@@ -1,4 +1,6 @@
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include "host/system.h"
@@ -70,6 +72,17 @@ std::vector<std::string> ProgramArguments(int, char**) {
 
 std::FILE* OpenFileUtf8(const std::string& path, const char* mode) {
     return _wfopen(WidenUtf8(path).c_str(), WidenUtf8(mode).c_str());
+}
+
+std::FILE* BinaryStandardInput() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    return stdin;
+}
+
+std::FILE* BinaryStandardOutput() {
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+    return stdout;
 }
 
 FileHead ReadFileHead(const std::string& path, size_t count) {

@@ -62,6 +62,40 @@ if [ -z "$emulator" ]; then
     expect_in err.txt "the settings file /dev/null holds no KEY=VALUE pair" "-s /dev/null"
 fi
 
+# A settings source is bounded: a device that never ends, a file far bigger than settings are,
+# and a giant line without '=' each end with one short line and exit status 2, on both hosts.
+timeout 60 $emulator "$program" -s /dev/zero -o zero.png >out.txt 2>err.txt
+echo $? >status.txt
+expect_status 2 "-s /dev/zero"
+expect_in err.txt "holds more than 1 MiB" "-s /dev/zero"
+[ -e zero.png ] && fail "-s /dev/zero wrote a picture"
+awk 'BEGIN { for (i = 0; i < 80000; ++i) print "piw_size=1000" }' >big.txt
+run -s big.txt
+expect_status 2 "a 1 MiB settings file"
+expect_in err.txt "the settings file big.txt holds more than 1 MiB" "a 1 MiB settings file"
+awk 'BEGIN { for (i = 0; i < 20000; ++i) printf "0123456789"; print "" }' >long-line.txt
+run -s long-line.txt
+expect_status 2 "a 200000-byte line without '='"
+expect_in err.txt "line 1 has no '=': \"0123456789" "a 200000-byte line without '='"
+expect_in err.txt '"... (200000 bytes)' "a 200000-byte line without '='"
+[ "$(wc -c <err.txt)" -lt 300 ] || fail "a 200000-byte line: $(wc -c <err.txt) bytes of error"
+
+# "-" is standard input for -s and standard output for -o, as in other command-line tools; the
+# image on standard output is byte for byte the file's, and the summary goes to stderr.
+printf 'documentsize_x=21000\npiw_size=500\n' >pipe-settings.txt
+run -s pipe-settings.txt -o from-file.png
+$emulator "$program" -s - -o from-stdin.png <pipe-settings.txt >out.txt 2>err.txt
+echo $? >status.txt
+expect_status 0 "-s -"
+cmp -s from-file.png from-stdin.png || fail "-s -: not the picture -s FILE paints"
+$emulator "$program" -s pipe-settings.txt -o - >to-stdout.png 2>err.txt </dev/null
+echo $? >status.txt
+expect_status 0 "-o -"
+cmp -s from-file.png to-stdout.png || fail "-o -: standard output is not the PNG file's bytes"
+expect_in err.txt "wrote standard output (PNG" "-o -"
+$emulator "$program" -s pipe-settings.txt -o - --format bmp >to-stdout.bmp 2>err.txt </dev/null
+[ "$(head -c 2 to-stdout.bmp)" = "BM" ] || fail "-o - --format bmp: standard output is no BMP"
+
 # The README's examples, each as a user pastes it in the repository's root after the first
 # command has built build/linux/bin/wmpreview: that command must build there.
 readme=$source/README.md
