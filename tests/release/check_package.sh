@@ -59,6 +59,13 @@ if [ "$platform" = windows ]; then
   expect_files "$top" include/watermark_preview_plugin.h INTEGRATION.md
   expect_same "$top/include/watermark_preview_plugin.h" "$source/include/watermark_preview_plugin.h"
   expect_same "$top/INTEGRATION.md" "$source/docs/INTEGRATION.md"
+  # The ZIP holds no README: its guide names every key the plug-in reads, with its unit.
+  keys=$(sed -n '/^namespace keys/,/^}/s/.*WIDE("\([a-z_]*\)").*/\1/p' "$source/settings/setting_keys.h")
+  [ -n "$keys" ] || fail "no keys found in settings/setting_keys.h"
+  for key in $keys; do
+    grep -q "^| \`$key\` |" "$top/INTEGRATION.md" || fail "INTEGRATION.md has no row for the key $key"
+  done
+  grep -qi "readme" "$top/INTEGRATION.md" && fail "INTEGRATION.md sends its reader to a README the ZIP lacks"
   found=$(cd "$top" && ls -d x86 x64 2>/dev/null | sort | tr '\n' ' ')
   [ "$found" = "$(printf '%s\n' $trees | sort | tr '\n' ' ')" ] ||
     fail "the ZIP holds the trees \"$found\", expected \"$trees\""
