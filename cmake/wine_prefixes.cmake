@@ -1,34 +1,40 @@
-# Wine prefixes of the Windows build's own tests, in the build tree. Each goes when the last test
-# that needs it is done: a prefix is over a gigabyte.
+# Wine prefixes of the Windows build's own tests, in the build tree: a locale, a display
+# resolution or a registry change that must not reach the other tests gets a prefix of its own.
+# Each is derived from the prefix the tests run in (tools/private-wine-prefix.sh: it shares that
+# prefix's system DLLs) by a fixture before the first test that needs it, and removed when the
+# last of them is done.
 #
-#   wmp_wine_prefix_removed_after(<prefix> <fixture>)
-#
-# adds the fixture's cleanup, which removes the prefix; a test that makes the prefix itself names
-# the fixture in its FIXTURES_REQUIRED.
-function(wmp_wine_prefix_removed_after prefix fixture)
-  add_test(NAME ${fixture}_cleanup
-    COMMAND sh ${CMAKE_SOURCE_DIR}/tools/remove-wine-prefix.sh ${prefix})
-  set_tests_properties(${fixture}_cleanup PROPERTIES FIXTURES_CLEANUP ${fixture})
-endfunction()
-
-# Prefixes at a given display resolution: one per resolution, made by a test fixture before the
-# first test that needs it.
-#
-#   wmp_wine_prefix_at_dpi(<dpi> <prefix-variable> <fixture-variable>)
+#   wmp_private_wine_prefix(<name> <prefix-variable> <fixture-variable> [DPI <dpi>])
 #
 # sets <prefix-variable> to the prefix's folder (a test passes it as WINEPREFIX in its
-# ENVIRONMENT) and <fixture-variable> to the fixture's name (the test's FIXTURES_REQUIRED).
-function(wmp_wine_prefix_at_dpi dpi prefix_variable fixture_variable)
-  set(prefix ${CMAKE_BINARY_DIR}/wine-prefix-dpi${dpi})
-  set(fixture wine_prefix_dpi${dpi})
+# ENVIRONMENT) and <fixture-variable> to the fixture's name (the test's FIXTURES_REQUIRED). With
+# DPI the prefix's display resolution is that many pixels per inch. A name is made once however
+# often it is asked for.
+function(wmp_private_wine_prefix name prefix_variable fixture_variable)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "DPI" "")
+  set(prefix ${CMAKE_BINARY_DIR}/wine-prefix-${name})
+  string(REPLACE "-" "_" fixture wine_prefix_${name})
   get_property(made GLOBAL PROPERTY WMP_WINE_PREFIX_FIXTURES)
   if(NOT fixture IN_LIST made)
-    add_test(NAME ${fixture}_setup
-      COMMAND sh ${CMAKE_SOURCE_DIR}/tools/wine-prefix-at-dpi.sh ${prefix} ${dpi})
+    if(arg_DPI)
+      set(make sh ${CMAKE_SOURCE_DIR}/tools/wine-prefix-at-dpi.sh ${prefix} ${arg_DPI})
+    else()
+      set(make sh ${CMAKE_SOURCE_DIR}/tools/private-wine-prefix.sh ${prefix})
+    endif()
+    add_test(NAME ${fixture}_setup COMMAND ${make})
+    add_test(NAME ${fixture}_cleanup
+      COMMAND sh ${CMAKE_SOURCE_DIR}/tools/remove-wine-prefix.sh ${prefix})
     set_tests_properties(${fixture}_setup PROPERTIES FIXTURES_SETUP ${fixture})
-    wmp_wine_prefix_removed_after(${prefix} ${fixture})
+    set_tests_properties(${fixture}_cleanup PROPERTIES FIXTURES_CLEANUP ${fixture})
     set_property(GLOBAL APPEND PROPERTY WMP_WINE_PREFIX_FIXTURES ${fixture})
   endif()
+  set(${prefix_variable} ${prefix} PARENT_SCOPE)
+  set(${fixture_variable} ${fixture} PARENT_SCOPE)
+endfunction()
+
+# The prefix at a display resolution, shared by every test at that resolution.
+function(wmp_wine_prefix_at_dpi dpi prefix_variable fixture_variable)
+  wmp_private_wine_prefix(dpi${dpi} prefix fixture DPI ${dpi})
   set(${prefix_variable} ${prefix} PARENT_SCOPE)
   set(${fixture_variable} ${fixture} PARENT_SCOPE)
 endfunction()
