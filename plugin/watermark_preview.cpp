@@ -3,8 +3,15 @@
 #include <utility>
 
 #include "platform/system_calls.h"
+#include "render/anchor.h"
+#include "render/composition.h"
 #include "render/drawing.h"
 #include "render/gdi_guards.h"
+#include "render/paper_geometry.h"
+#include "render/watermark_image.h"
+#include "settings/numbers.h"
+#include "settings/setting_keys.h"
+#include "settings/setting_reader.h"
 
 namespace {
 
@@ -32,6 +39,17 @@ bool HoldsSharedStockBitmap(HDC dc) {
     const GdiObject<HBITMAP> stock(sys::CreateCompatibleBitmap(dc, 0, 0));
     return stock && sys::GetCurrentObject(dc, OBJ_BITMAP) == stock.get();
 }
+
+// The drawing code's view of the object's settings: every read goes through GetSetting, when the
+// drawing needs the value.
+class PreviewSettings final : public SettingReader {
+  public:
+    explicit PreviewSettings(WatermarkPreview& preview) : preview_(preview) {}
+    WString Read(const WString& key) const override { return preview_.GetSetting(key); }
+
+  private:
+    WatermarkPreview& preview_;
+};
 
 }  // namespace
 
@@ -99,4 +117,52 @@ void WatermarkPreview::GetCanvasSize(HDC dc, SIZE* size) {
         MeasureSelectedBitmap(dc, size);
     } catch (...) {
     }
+}
+
+// The drawing operations: each reads the settings it needs and hands them, with the geometry,
+// to the drawing code in render/.
+
+void WatermarkPreview::DrawPreview(HDC dc) {
+    if (dc == nullptr) return;
+
+    SIZE canvas = {0, 0};
+    GetCanvasSize(dc, &canvas);
+    DrawCanvas(dc, canvas);
+
+    SIZE paper = {0, 0};
+    GetPaperSize(&paper);
+    RECT sheet = {0, 0, 0, 0};
+    CalcPaperRect(&canvas, &paper, &sheet);
+    DrawSheetWithShadow(dc, sheet);
+
+    POINT offset = {0, 0};
+    offset.x = ParseScaledNumber(GetSetting(keys::kPositionXInch), 0);
+    offset.y = ParseScaledNumber(GetSetting(keys::kPositionYInch), 0);
+
+    DrawWatermarkImage(dc, &sheet, &paper, &offset);
+}
+
+void WatermarkPreview::DrawWatermarkImage(HDC dc, const RECT* sheet, const SIZE* paper,
+                                          const POINT* offset) {
+    DrawWatermarkPicture(dc, memoryDC, *sheet, *paper, *offset, PreviewSettings(*this));
+}
+
+void WatermarkPreview::GetPaperSize(SIZE* paper) {
+    DocumentSettings document;
+    document.width = GetSetting(keys::kDocumentSizeX);
+    document.height = GetSetting(keys::kDocumentSizeY);
+    document.orientation = GetSetting(keys::kOrientation);
+    document.layout = GetSetting(keys::kLayout);
+    document.perLogicalPage = GetSetting(keys::kPerLogicalPage);
+    *paper = PaperOnSheet(document);
+}
+
+void WatermarkPreview::CalcPaperRect(const SIZE* canvas, const SIZE* paper, RECT* sheet) {
+    FitSheet(*canvas, *paper, sheet);
+}
+
+POINT* WatermarkPreview::CalcImageOrigin(POINT* origin, const RECT* sheet, const SIZE* paper,
+                                         const SIZE* drawn, const POINT* offset) {
+    PlacePicture(memoryDC, GetSetting(keys::kPosition), *sheet, *paper, *drawn, *offset, origin);
+    return origin;
 }

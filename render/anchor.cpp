@@ -1,9 +1,10 @@
 // Where a single watermark picture's top-left corner lands on the sheet.
+#include "render/anchor.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-#include "plugin/watermark_preview.h"
 #include "platform/system_calls.h"
 #include "render/pixel_math.h"
 #include "settings/setting_keys.h"
@@ -20,41 +21,38 @@ static_assert(std::numeric_limits<double>::is_iec559, "IEEE double arithmetic is
 
 }  // namespace
 
-POINT* WatermarkPreview::CalcImageOrigin(POINT* origin, const RECT* sheet, const SIZE* paper,
-                                         const SIZE* drawn, const POINT* offset) {
-    const WString position = GetSetting(keys::kPosition);
-    const std::int32_t halfWidth = drawn->cx / 2;
-    const std::int32_t halfHeight = drawn->cy / 2;
-    const std::int32_t middleX =
-        PixelSum(sheet->left, PixelDifference(sheet->right, sheet->left) / 2);
-    const std::int32_t middleY =
-        PixelSum(sheet->top, PixelDifference(sheet->bottom, sheet->top) / 2);
+void PlacePicture(HDC dc, const WString& position, const RECT& sheet, const SIZE& paper,
+                  const SIZE& drawn, const POINT& offset, POINT* origin) {
+    const std::int32_t halfWidth = drawn.cx / 2;
+    const std::int32_t halfHeight = drawn.cy / 2;
+    const std::int32_t middleX = PixelSum(sheet.left, PixelDifference(sheet.right, sheet.left) / 2);
+    const std::int32_t middleY = PixelSum(sheet.top, PixelDifference(sheet.bottom, sheet.top) / 2);
     const std::int32_t centredX = PixelDifference(middleX, halfWidth);
-    const std::int32_t rightX = PixelDifference(sheet->right, drawn->cx);
-    const std::int32_t bottomY = PixelDifference(sheet->bottom, drawn->cy);
+    const std::int32_t rightX = PixelDifference(sheet.right, drawn.cx);
+    const std::int32_t bottomY = PixelDifference(sheet.bottom, drawn.cy);
 
     if (position == words::kTopLeft) {
-        *origin = {sheet->left, sheet->top};
+        *origin = {sheet.left, sheet.top};
     } else if (position == words::kTopCenter) {
-        *origin = {centredX, sheet->top};
+        *origin = {centredX, sheet.top};
     } else if (position == words::kTopRight) {
-        *origin = {rightX, sheet->top};
+        *origin = {rightX, sheet.top};
     } else if (position == words::kBottomLeft) {
-        *origin = {sheet->left, bottomY};
+        *origin = {sheet.left, bottomY};
     } else if (position == words::kBottomCenter) {
         *origin = {centredX, bottomY};
     } else if (position == words::kBottomRight) {
         *origin = {rightX, bottomY};
     } else {
         // "center" is the custom offset with both offsets 0.
-        const int dpi = sys::GetDeviceCaps(memoryDC, LOGPIXELSY);
+        const int dpi = sys::GetDeviceCaps(dc, LOGPIXELSY);
         const bool centred = position == words::kCenter;
-        const std::int32_t ox = centred ? 0 : offset->x;
-        const std::int32_t oy = centred ? 0 : offset->y;
+        const std::int32_t ox = centred ? 0 : offset.x;
+        const std::int32_t oy = centred ? 0 : offset.y;
         // The paper height loses its last two digits here (an integer division); the product is
         // formed wide so that no resolution can overflow it.
-        const std::int64_t divisor = static_cast<std::int64_t>(paper->cy / 100) * dpi;
-        const double k = PixelDifference(sheet->bottom, sheet->top) / static_cast<double>(divisor);
+        const std::int64_t divisor = static_cast<std::int64_t>(paper.cy / 100) * dpi;
+        const double k = PixelDifference(sheet.bottom, sheet.top) / static_cast<double>(divisor);
         const std::int32_t px = TruncateToPixel(((ox / 100.0) * dpi) * k);
         const std::int32_t py = TruncateToPixel(((oy / 100.0) * dpi) * k);
         const double s = sys::sin(kRotation);
@@ -62,5 +60,4 @@ POINT* WatermarkPreview::CalcImageOrigin(POINT* origin, const RECT* sheet, const
         origin->x = TruncateToPixel((-(halfWidth * c) + -(halfHeight * s)) + PixelSum(px, middleX));
         origin->y = TruncateToPixel(PixelSum(py, middleY) - (-(s * halfWidth) + (halfHeight * c)));
     }
-    return origin;
 }

@@ -1,10 +1,8 @@
-// The whole thumbnail: white canvas, grey drop shadow, the sheet, then the watermark picture.
-#include "plugin/watermark_preview.h"
-#include "platform/system_calls.h"
+// The thumbnail's background: white canvas, grey drop shadow, the sheet.
+#include "render/composition.h"
+
 #include "render/drawing.h"
 #include "render/pixel_math.h"
-#include "settings/numbers.h"
-#include "settings/setting_keys.h"
 
 namespace {
 
@@ -19,52 +17,15 @@ constexpr LONG kShadowDistance = 2;
 
 }  // namespace
 
-void DrawFilledRect(HDC dc, const RECT& rect, const COLORREF& fill, const COLORREF& outline,
-                    int width, int penStyle) {
-    const HPEN pen = sys::CreatePen(penStyle, width, outline);
-    const HBRUSH brush = sys::CreateSolidBrush(fill);
-    if (pen != nullptr && brush != nullptr) {
-        const HGDIOBJ oldPen = sys::SelectObject(dc, pen);
-        const HGDIOBJ oldBrush = sys::SelectObject(dc, brush);
-        sys::Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
-        sys::SelectObject(dc, oldPen);
-        sys::SelectObject(dc, oldBrush);
-    }
-    if (pen != nullptr) sys::DeleteObject(pen);
-    if (brush != nullptr) sys::DeleteObject(brush);
-}
-
-bool MeasureSelectedBitmap(HDC dc, SIZE* size) {
-    BITMAP description = {};
-    const HGDIOBJ bitmap = sys::GetCurrentObject(dc, OBJ_BITMAP);
-    if (sys::GetObjectW(bitmap, sizeof(description), &description) == 0) return false;
-    size->cx = description.bmWidth;
-    size->cy = description.bmHeight;
-    return true;
-}
-
-void WatermarkPreview::DrawPreview(HDC dc) {
-    if (dc == nullptr) return;
-
-    SIZE canvas = {0, 0};
-    GetCanvasSize(dc, &canvas);
+void DrawCanvas(HDC dc, const SIZE& canvas) {
     const RECT whole = {0, 0, canvas.cx, canvas.cy};
     DrawFilledRect(dc, whole, kCanvasColour, kCanvasColour, 1, PS_SOLID);
+}
 
-    SIZE paper = {0, 0};
-    GetPaperSize(&paper);
-    RECT sheet = {0, 0, 0, 0};
-    CalcPaperRect(&canvas, &paper, &sheet);
-
+void DrawSheetWithShadow(HDC dc, const RECT& sheet) {
     const RECT shadow = {
         PixelSum(sheet.left, kShadowDistance), PixelSum(sheet.top, kShadowDistance),
         PixelSum(sheet.right, kShadowDistance), PixelSum(sheet.bottom, kShadowDistance)};
     DrawFilledRect(dc, shadow, kShadowFill, kShadowOutline, 1, PS_SOLID);
     DrawFilledRect(dc, sheet, kSheetFill, kSheetOutline, 1, PS_SOLID);
-
-    POINT offset = {0, 0};
-    offset.x = ParseScaledNumber(GetSetting(keys::kPositionXInch), 0);
-    offset.y = ParseScaledNumber(GetSetting(keys::kPositionYInch), 0);
-
-    DrawWatermarkImage(dc, &sheet, &paper, &offset);
 }

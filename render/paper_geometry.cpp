@@ -1,7 +1,8 @@
 // The sheet's size from the document settings, and its rectangle on the canvas.
+#include "render/paper_geometry.h"
+
 #include <utility>
 
-#include "plugin/watermark_preview.h"
 #include "render/pixel_math.h"
 #include "settings/numbers.h"
 #include "settings/setting_keys.h"
@@ -24,43 +25,37 @@ bool IsMultiplePagesPerSheet(const WString& layout) {
 
 }  // namespace
 
-void WatermarkPreview::GetPaperSize(SIZE* paper) {
-    paper->cx = kDefaultPaperWidth;
-    paper->cy = kDefaultPaperHeight;
+SIZE PaperOnSheet(const DocumentSettings& document) {
+    SIZE paper = {kDefaultPaperWidth, kDefaultPaperHeight};
+    if (document.width.empty() || document.height.empty()) return paper;
 
-    const WString width = GetSetting(keys::kDocumentSizeX);
-    const WString height = GetSetting(keys::kDocumentSizeY);
-    const WString orientation = GetSetting(keys::kOrientation);
-    const WString layout = GetSetting(keys::kLayout);
-    const WString perLogicalPage = GetSetting(keys::kPerLogicalPage);
-    if (width.empty() || height.empty()) return;
-
-    paper->cx = ToThousandthInch(ParseScaledNumber(width, 0));
-    paper->cy = ToThousandthInch(ParseScaledNumber(height, 0));
+    paper.cx = ToThousandthInch(ParseScaledNumber(document.width, 0));
+    paper.cy = ToThousandthInch(ParseScaledNumber(document.height, 0));
     // The two exchanges are independent: landscape with several pages per sheet cancels out.
-    if (orientation == words::kLandscape) std::swap(paper->cx, paper->cy);
-    if (IsMultiplePagesPerSheet(layout) && perLogicalPage != words::kOn) {
-        std::swap(paper->cx, paper->cy);
+    if (document.orientation == words::kLandscape) std::swap(paper.cx, paper.cy);
+    if (IsMultiplePagesPerSheet(document.layout) && document.perLogicalPage != words::kOn) {
+        std::swap(paper.cx, paper.cy);
     }
+    return paper;
 }
 
-void WatermarkPreview::CalcPaperRect(const SIZE* canvas, const SIZE* paper, RECT* sheet) {
-    if (canvas->cx == 0 || canvas->cy == 0 || paper->cx == 0 || paper->cy == 0) return;
+void FitSheet(const SIZE& canvas, const SIZE& paper, RECT* sheet) {
+    if (canvas.cx == 0 || canvas.cy == 0 || paper.cx == 0 || paper.cy == 0) return;
 
-    const double ratio = static_cast<double>(paper->cx) / static_cast<double>(paper->cy);
+    const double ratio = static_cast<double>(paper.cx) / static_cast<double>(paper.cy);
     const LONG fitMargins = kLeadingMargin + kTrailingMargin;
-    if (paper->cx < paper->cy) {
+    if (paper.cx < paper.cy) {
         // Upright: the canvas height limits the sheet, centred across the whole canvas width.
         sheet->top = kLeadingMargin;
-        sheet->bottom = PixelDifference(canvas->cy, kTrailingMargin);
-        const double w = ratio * PixelDifference(canvas->cy, fitMargins);
-        sheet->left = TruncateToPixel((canvas->cx - w) * 0.5);
-        sheet->right = TruncateToPixel(w + (canvas->cx - w) * 0.5);
+        sheet->bottom = PixelDifference(canvas.cy, kTrailingMargin);
+        const double w = ratio * PixelDifference(canvas.cy, fitMargins);
+        sheet->left = TruncateToPixel((canvas.cx - w) * 0.5);
+        sheet->right = TruncateToPixel(w + (canvas.cx - w) * 0.5);
     } else {
         sheet->left = kLeadingMargin;
-        sheet->right = PixelDifference(canvas->cx, kTrailingMargin);
-        const double h = PixelDifference(canvas->cx, fitMargins) / ratio;
-        sheet->top = TruncateToPixel((canvas->cy - h) * 0.5);
-        sheet->bottom = TruncateToPixel(h + (canvas->cy - h) * 0.5);
+        sheet->right = PixelDifference(canvas.cx, kTrailingMargin);
+        const double h = PixelDifference(canvas.cx, fitMargins) / ratio;
+        sheet->top = TruncateToPixel((canvas.cy - h) * 0.5);
+        sheet->bottom = TruncateToPixel(h + (canvas.cy - h) * 0.5);
     }
 }

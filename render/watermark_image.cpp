@@ -1,11 +1,13 @@
 // The watermark picture: loaded from its file on every paint, scaled in proportion to the sheet,
 // clipped to the sheet's inside, tiled or placed once.
+#include "render/watermark_image.h"
+
 #include <cctype>
 #include <cstdint>
 #include <optional>
 
 #include "platform/system_calls.h"
-#include "plugin/watermark_preview.h"
+#include "render/anchor.h"
 #include "render/bmp_layout.h"
 #include "render/drawing.h"
 #include "render/gdi_guards.h"
@@ -99,65 +101,54 @@ bool PictureDataInsideFile(const WString& path) {
 
 }  // namespace
 
-WString ToLowerCopy(const WString& text) {
-    WString lower;
-    try {
-        for (const WCHAR unit : text) {
-            lower.push_back(unit <= 255 ? static_cast<WCHAR>(sys::tolower(unit)) : unit);
-        }
-    } catch (...) {
-    }
-    return lower;
-}
-
-void WatermarkPreview::DrawWatermarkImage(HDC dc, const RECT* sheet, const SIZE* paper,
-                                          const POINT* offset) {
+void DrawWatermarkPicture(HDC dc, HDC target, const RECT& sheet, const SIZE& paper,
+                          const POINT& offset, const SettingReader& settings) {
     // A sheet of four zero edges was never computed. One edge at 0 is an ordinary sheet: one
     // exactly as wide as the canvas starts at column 0.
     const bool sheetUnset =
-        sheet->bottom == 0 && sheet->left == 0 && sheet->right == 0 && sheet->top == 0;
-    if (dc == nullptr || sheetUnset || paper->cx == 0 || paper->cy == 0) return;
-    const WString path = GetSetting(keys::kFilePath);
+        sheet.bottom == 0 && sheet.left == 0 && sheet.right == 0 && sheet.top == 0;
+    if (dc == nullptr || sheetUnset || paper.cx == 0 || paper.cy == 0) return;
+    const WString path = settings.Read(keys::kFilePath);
     if (!NamesBitmapFile(path)) return;
 
     // Declared in the reverse of the release order: the source device context goes first, then
     // the bitmap, then the region, and the clip is removed last, on every way out.
-    const ClipRemover clip(memoryDC);
-    const GdiObject<HRGN> region(
-        sys::CreateRectRgn(PixelSum(sheet->left, 1), PixelSum(sheet->top, 1),
-                           PixelDifference(sheet->right, 1), PixelDifference(sheet->bottom, 1)));
+    const ClipRemover clip(target);
+    const GdiObject<HRGN> region(sys::CreateRectRgn(PixelSum(sheet.left, 1), PixelSum(sheet.top, 1),
+                                                    PixelDifference(sheet.right, 1),
+                                                    PixelDifference(sheet.bottom, 1)));
     if (!region) return;
-    sys::SelectClipRgn(memoryDC, region.get());
+    sys::SelectClipRgn(target, region.get());
 
-    const WString repeat = GetSetting(keys::kRepeat);
+    const WString repeat = settings.Read(keys::kRepeat);
     if (!PictureDataInsideFile(path)) return;
     const GdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
         sys::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
     if (!bitmap) return;
     BITMAP picture = {};
     if (sys::GetObjectW(bitmap.get(), sizeof(picture), &picture) == 0) return;
-    const MemoryDC source(sys::CreateCompatibleDC(memoryDC));
+    const MemoryDC source(sys::CreateCompatibleDC(target));
     if (!source) return;
     sys::SelectObject(source.get(), bitmap.get());
 
-    const int dpi = sys::GetDeviceCaps(memoryDC, LOGPIXELSY);
-    const std::int32_t sheetHeight = PixelDifference(sheet->bottom, sheet->top);
-    const double scale = sheetHeight / ((paper->cy / 100.0) * dpi);
+    const int dpi = sys::GetDeviceCaps(target, LOGPIXELSY);
+    const std::int32_t sheetHeight = PixelDifference(sheet.bottom, sheet.top);
+    const double scale = sheetHeight / ((paper.cy / 100.0) * dpi);
     SIZE drawn = {0, 0};
-    drawn.cx = TruncateToPixel((ParseScaledNumber(GetSetting(keys::kSize), 0) / 100.0) *
+    drawn.cx = TruncateToPixel((ParseScaledNumber(settings.Read(keys::kSize), 0) / 100.0) *
                                (picture.bmWidth * scale));
-    drawn.cy = TruncateToPixel((ParseScaledNumber(GetSetting(keys::kSize), 0) / 100.0) *
+    drawn.cy = TruncateToPixel((ParseScaledNumber(settings.Read(keys::kSize), 0) / 100.0) *
                                (picture.bmHeight * scale));
 
     const auto copyTo = [&](std::int64_t x, std::int64_t y) {
-        sys::StretchBlt(memoryDC, static_cast<int>(x), static_cast<int>(y), drawn.cx, drawn.cy,
+        sys::StretchBlt(target, static_cast<int>(x), static_cast<int>(y), drawn.cx, drawn.cy,
                         source.get(), 0, 0, picture.bmWidth, picture.bmHeight, SRCCOPY);
     };
     if (repeat == words::kOn) {
-        DrawTiles(memoryDC, source.get(), SIZE{picture.bmWidth, picture.bmHeight}, *sheet, drawn);
+        DrawTiles(target, source.get(), SIZE{picture.bmWidth, picture.bmHeight}, sheet, drawn);
     } else {
         POINT origin = {0, 0};
-        CalcImageOrigin(&origin, sheet, paper, &drawn, offset);
+        PlacePicture(target, settings.Read(keys::kPosition), sheet, paper, drawn, offset, &origin);
         copyTo(origin.x, origin.y);
     }
 }
