@@ -50,17 +50,17 @@ Settings that the plug-in reads (all others are passed on and ignored):
                         for the layouts above; any other value: off
   piw_filepath          path of the watermark picture, a Windows bitmap file ending in .bmp
                         (any letter case); otherwise, or when it cannot be read, no picture
-  piw_size              size of the picture in percent of the plug-in's scale, a number; 1000
-                        is about the size the picture prints at 96 dpi, 0 or absent draws
-                        nothing (the sample uses 2000)
+  piw_size              size of the picture in tenths of a percent, a number; 1000 (100 %)
+                        makes the picture as large on the paper as its pixels are at the
+                        display's resolution, 0 or absent draws nothing (the sample uses 2000)
   piw_repeat            on: the picture is tiled over the whole sheet; any other value: once
   piw_position          topleft, topcenter, topright, bottomleft, bottomcenter, bottomright,
                         center: the anchor on the sheet; any other value or absent: the
                         sheet's centre moved by the two offsets below
-  piw_positionx_inch    horizontal offset from the centre in hundredths of an inch, a number;
-                        right is positive
-  piw_positiony_inch    vertical offset from the centre in hundredths of an inch, a number;
-                        down is positive
+  piw_positionx_inch    horizontal offset from the centre in thousandths of an inch on the
+                        paper, a number (1000 moves the picture one inch); right is positive
+  piw_positiony_inch    vertical offset from the centre in thousandths of an inch on the
+                        paper, a number (1000 moves the picture one inch); down is positive
 Comparisons are exact: "on" switches on, "On" and "on " do not. A number may have a fraction,
 written with the decimal separator of the user's locale; the plug-in rounds it to a whole
 number, halves away from zero.

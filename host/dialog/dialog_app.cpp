@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "host/cli.h"
@@ -10,6 +11,7 @@
 #include "host/dialog/window_capture.h"
 #include "host/options.h"
 #include "host/printable.h"
+#include "host/windows_text.h"
 
 namespace {
 
@@ -22,9 +24,21 @@ struct DialogOptions {
     Options common;  // the settings sources and the plug-in, as wmpreview reads them
 };
 
+// A program started from Explorer or a shortcut has no console, and what it writes to stderr
+// nobody reads: what it says goes into a message box as well, unless WMP_DIALOG_NO_MESSAGE_BOX
+// is set to anything but the empty string (scripts and tests, which read stderr, and must not
+// wait for a click).
+void Tell(const std::string& text, UINT icon) {
+    const char* quiet = std::getenv("WMP_DIALOG_NO_MESSAGE_BOX");
+    if (quiet != nullptr && *quiet != '\0') return;
+    MessageBoxW(nullptr, WidenUtf8(text).c_str(), L"wmdialog", MB_OK | MB_SETFOREGROUND | icon);
+}
+
 int Fail(std::ostream& err, int code, const std::string& message) {
-    err << "wmdialog: error: " << Printable(message) << "\n";
-    if (code == kExitUsage) err << "Try 'wmdialog --help'.\n";
+    const std::string line = "wmdialog: error: " + Printable(message) + "\n";
+    const std::string hint = code == kExitUsage ? "Try 'wmdialog --help'.\n" : "";
+    err << line << hint;
+    Tell(line + hint, MB_ICONERROR);
     return code;
 }
 
@@ -134,6 +148,7 @@ int RunDialogApp(const std::vector<std::string>& arguments, std::ostream& err) {
     if (!ParseDialogOptions(arguments, &options, &error)) return Fail(err, kExitUsage, error);
     if (options.common.help) {
         err << kHelp;
+        Tell(kHelp, MB_ICONINFORMATION);
         return kExitOk;
     }
     SettingPairs pairs;

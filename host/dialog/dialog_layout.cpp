@@ -9,12 +9,13 @@ namespace {
 constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_CENTERIMAGE;
 constexpr DWORD kList = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr DWORD kEdit = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD kNote = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL;
 constexpr DWORD kCheck = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX;
 constexpr DWORD kButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
 constexpr DWORD kEdge = WS_EX_CLIENTEDGE;
 
 // Label column, control column, and the row pitch.
-constexpr int kLabelX = 12;
+constexpr int kLabelX = kMargin;
 constexpr int kLabelWidth = 112;
 constexpr int kFieldX = 128;
 constexpr int kFieldWidth = 170;
@@ -50,7 +51,8 @@ const ControlSpec kControls[] = {
     {kSizeTrackbar, TRACKBAR_CLASSW, L"",
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS, 0, kFieldX - 6, Row(8), 118,
      kHeight},
-    {kSizeEdit, L"EDIT", L"", kEdit, kEdge, kFieldX + 114, Row(8), kFieldWidth - 114, kHeight},
+    {kSizeEdit, L"EDIT", L"", kEdit | ES_NUMBER, kEdge, kFieldX + 114, Row(8), kFieldWidth - 114,
+     kHeight},
     {kTiled, L"BUTTON", L"&Tile the picture over the sheet", kCheck, 0, kLabelX, Row(9),
      kFieldX + kFieldWidth - kLabelX, kHeight},
     {kFirstLabel + 7, L"STATIC", L"&Anchor:", kLabel, 0, kLabelX, Row(10), kLabelWidth, kHeight},
@@ -64,10 +66,13 @@ const ControlSpec kControls[] = {
     {kSave, L"BUTTON", L"Sa&ve...", kButton, 0, kFieldX, Row(13) + 8, 80, kHeight + 2},
     {kClose, L"BUTTON", L"Close", kButton, 0, kFieldX + kFieldWidth - 84, Row(13) + 8, 84,
      kHeight + 2},
-    {kPictureNote, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, kLabelX,
-     Row(14) + 14, kFieldX + kFieldWidth - kLabelX, 40},
+    // The notes' heights follow their texts (LayOutNotes).
+    {kPictureNote, L"STATIC", L"", kNote, 0, kLabelX, kNotesTop, kDialogClientWidth - 2 * kMargin,
+     0},
+    {kInputNote, L"STATIC", L"", kNote, 0, kLabelX, kNotesTop, kDialogClientWidth - 2 * kMargin, 0},
     {kStatus, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, kEdge,
-     kLabelX, kDialogClientHeight - 12 - 22, kDialogClientWidth - 2 * kLabelX, 22},
+     kLabelX, kDialogClientHeight - kMargin - kStatusHeight, kDialogClientWidth - 2 * kMargin,
+     kStatusHeight},
 };
 
 }  // namespace

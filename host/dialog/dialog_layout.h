@@ -24,6 +24,14 @@ constexpr int kPreviewY = 12;
 constexpr int kPreviewWidth = 304;
 constexpr int kPreviewHeight = 428;
 
-// The client area of the dialog at 96 DPI.
+// The client area of the dialog at 96 DPI, as it opens; it grows downwards when a note needs
+// more lines than the space under the preview holds.
 constexpr int kDialogClientWidth = 630;
 constexpr int kDialogClientHeight = 530;
+
+// The notes under the preview and the buttons take the dialog's whole width, each as tall as its
+// text, one under the other, above the status line.
+constexpr int kMargin = 12;
+constexpr int kNotesTop = 450;
+constexpr int kNoteGap = 4;
+constexpr int kStatusHeight = 22;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 
 #include "host/printable.h"
@@ -114,19 +115,18 @@ int PaperIndexOf(int width, int height) {
     return kPaperSizeCount;
 }
 
-std::wstring HundredthsText(int hundredths) {
-    const long long magnitude = std::llabs(static_cast<long long>(hundredths));
-    std::wstring text = (hundredths < 0 ? L"-" : L"") + std::to_wstring(magnitude / 100);
-    const int fraction = static_cast<int>(magnitude % 100);
-    if (fraction != 0) {
-        text += L'.';
-        text += static_cast<wchar_t>(L'0' + fraction / 10);
-        if (fraction % 10 != 0) text += static_cast<wchar_t>(L'0' + fraction % 10);
-    }
+std::wstring DecimalText(int value, int decimals) {
+    long long unit = 1;
+    for (int i = 0; i < decimals; ++i) unit *= 10;
+    const long long magnitude = std::llabs(static_cast<long long>(value));
+    std::wstring text = (value < 0 ? L"-" : L"") + std::to_wstring(magnitude / unit);
+    std::wstring fraction = std::to_wstring(magnitude % unit + unit).substr(1);
+    while (!fraction.empty() && fraction.back() == L'0') fraction.pop_back();
+    if (!fraction.empty()) text += L'.' + fraction;
     return text;
 }
 
-bool ParseHundredths(const std::wstring& text, int* hundredths) {
+bool ParseDecimal(const std::wstring& text, int decimals, int* value) {
     std::string narrow;
     for (wchar_t c : text) {
         if (c > 0x7F) return false;
@@ -140,24 +140,36 @@ bool ParseHundredths(const std::wstring& text, int* hundredths) {
     errno = 0;
     const double number = std::strtod(narrow.c_str(), &end);
     if (end == narrow.c_str() || *end != '\0' || errno != 0) return false;
-    const double scaled = std::round(number * 100.0);
+    const double scaled = std::round(number * std::pow(10.0, decimals));
     if (!(scaled >= INT_MIN && scaled <= INT_MAX)) return false;
-    *hundredths = static_cast<int>(scaled);
+    *value = static_cast<int>(scaled);
     return true;
 }
 
-bool ParseWhole(const std::wstring& text, int* value) {
-    std::string narrow;
-    for (wchar_t c : text) {
-        if (c > 0x7F) return false;
-        narrow += static_cast<char>(c);
+bool ReadNumberBox(const NumberBox& box, const std::wstring& text, int kept, int* value,
+                   std::wstring* note) {
+    int number = 0;
+    if (ParseDecimal(text, box.decimals, &number) && number >= box.minimum &&
+        number <= box.maximum) {
+        *value = number;
+        return true;
     }
-    int parsed = 0;
-    if (!ParseNumber(narrow, &parsed) || narrow.find_first_of(".,") != std::string::npos) {
-        return false;
-    }
-    *value = parsed;
-    return true;
+    *note = std::wstring(box.name) + L" takes a number of " + box.unit + L" from " +
+            DecimalText(box.minimum, box.decimals) + L" to " +
+            DecimalText(box.maximum, box.decimals) + L"; the preview keeps " +
+            DecimalText(kept, box.decimals) + L".";
+    return false;
+}
+
+bool TypableIn(const NumberBox& box, wchar_t c) {
+    return c < 0x20 || (c >= L'0' && c <= L'9') || (c != 0 && std::wcschr(box.typable, c));
+}
+
+std::wstring RefusedCharacterNote(const NumberBox& box) {
+    std::wstring takes = L"digits";
+    if (std::wcschr(box.typable, L'-') != nullptr) takes += L", a minus sign";
+    if (std::wcschr(box.typable, L'.') != nullptr) takes += L" and a decimal point";
+    return std::wstring(box.name) + L" takes only " + takes + L" (" + box.unit + L").";
 }
 
 bool WriteSettingsFile(const std::string& path, const SettingPairs& pairs, std::string* error) {

@@ -45,11 +45,11 @@ struct DialogState {
     int pagesPerSheet = 1;  // one of kPagesPerSheet
     bool perLogicalPage = false;
     std::string picturePath;  // UTF-8
-    int size = 1000;          // piw_size, percent of the plug-in's scale
+    int size = 1000;          // piw_size, tenths of a percent: 1000 is the picture's own size
     bool tiled = false;
     int anchor = 3;   // an index of kAnchors, or kCustomAnchor
-    int offsetX = 0;  // hundredths of an inch, right positive
-    int offsetY = 0;  // hundredths of an inch, down positive
+    int offsetX = 0;  // thousandths of an inch on the paper, right positive
+    int offsetY = 0;  // thousandths of an inch on the paper, down positive
 };
 
 // The state that `pairs` describe, the first of two equal keys winning as in the plug-in. A word
@@ -65,13 +65,38 @@ SettingPairs PairsFromState(const DialogState& state);
 // The index of the named paper of that upright size in kPaperSizes, or kPaperSizeCount (custom).
 int PaperIndexOf(int width, int height);
 
-// A number of hundredths as the dialog shows it: "210", "215.9", "-1.25".
-std::wstring HundredthsText(int hundredths);
-// The hundredths a user's text means: "215.9" gives 21590. False for text that is not a number
-// or is out of range; '.' and ',' both separate the fraction.
-bool ParseHundredths(const std::wstring& text, int* hundredths);
-// A whole number as typed; false when it is none.
-bool ParseWhole(const std::wstring& text, int* value);
+// A setting's number in units of 10^-decimals of what the dialog shows, as the dialog shows it:
+// with 2 decimals (hundredths of a millimetre as millimetres) 21000 is "210", 21590 "215.9",
+// -125 "-1.25".
+std::wstring DecimalText(int value, int decimals);
+// The setting's number a user's text means: "215.9" with 2 decimals gives 21590, rounded half
+// away from zero past the last decimal. False for text that is not a number or is out of the
+// integer range; '.' and ',' both separate the fraction.
+bool ParseDecimal(const std::wstring& text, int decimals, int* value);
+
+// A box of the dialog that holds a number setting in the unit a user thinks in.
+struct NumberBox {
+    const wchar_t* name;     // as a note names it
+    const wchar_t* unit;     // the shown unit, in words
+    int decimals;            // the setting counts in 10^-decimals of the shown unit
+    int minimum, maximum;    // the range the box takes, in the setting's units
+    const wchar_t* typable;  // the characters besides digits that can be typed
+};
+constexpr NumberBox kWidthBox = {L"Width", L"millimetres", 2, 100, 500000, L".,"};
+constexpr NumberBox kHeightBox = {L"Height", L"millimetres", 2, 100, 500000, L".,"};
+// Whole percent only: the trackbar beside it moves in whole percent.
+constexpr NumberBox kSizeBox = {L"Size", L"percent", 1, 0, 10000, L""};
+constexpr NumberBox kOffsetRightBox = {L"Offset right", L"inches", 3, -100000, 100000, L".,-"};
+constexpr NumberBox kOffsetDownBox = {L"Offset down", L"inches", 3, -100000, 100000, L".,-"};
+
+// The setting a box's text gives: true with `value` for a number in the box's range; otherwise
+// false with `note` saying what the box takes and that the setting stays `kept`.
+bool ReadNumberBox(const NumberBox& box, const std::wstring& text, int kept, int* value,
+                   std::wstring* note);
+// Whether typing `c` into the box is taken; control characters (editing keys) always are.
+bool TypableIn(const NumberBox& box, wchar_t c);
+// What the box says when a character is refused.
+std::wstring RefusedCharacterNote(const NumberBox& box);
 
 // Writes the pairs as a settings file wmpreview reads (-s FILE). False with `error` on failure.
 bool WriteSettingsFile(const std::string& path, const SettingPairs& pairs, std::string* error);

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "host/dialog/dialog_layout.h"
@@ -11,8 +12,29 @@
 
 namespace {
 
-// The size trackbar's range; the edit box beside it takes any whole number.
-constexpr int kTrackbarMax = 5000;
+// The size trackbar's range in whole percent; the box beside it takes the whole range of
+// kSizeBox.
+constexpr int kTrackbarMax = 500;
+
+// The number boxes and what each takes.
+struct BoxOfControl {
+    int id;
+    const NumberBox* box;
+};
+constexpr BoxOfControl kNumberBoxes[] = {
+    {kPaperWidth, &kWidthBox},    {kPaperHeight, &kHeightBox}, {kSizeEdit, &kSizeBox},
+    {kOffsetX, &kOffsetRightBox}, {kOffsetY, &kOffsetDownBox},
+};
+
+const NumberBox* BoxOf(int id) {
+    for (const BoxOfControl& entry : kNumberBoxes) {
+        if (entry.id == id) return entry.box;
+    }
+    return nullptr;
+}
+
+// What a refused input says, and where the note stands out from the rest.
+constexpr COLORREF kInputNoteColour = RGB(192, 0, 0);
 
 struct DialogData {
     PluginCalls calls;
@@ -89,6 +111,52 @@ HFONT MessageFont(int dpi) {
 
 int Scale(int pixels, int dpi) { return MulDiv(pixels, dpi, 96); }
 
+// The height that `control`'s text takes at `width` pixels, drawn as a static control with
+// SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL draws it, in its font; 0 for no text.
+int NoteTextHeight(HWND control, int width) {
+    const int length = GetWindowTextLengthW(control);
+    if (length == 0) return 0;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(control, &text[0], length + 1);
+    HDC dc = GetDC(control);
+    if (dc == nullptr) return 0;
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    RECT bounds = {0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), length, &bounds,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_EDITCONTROL);
+    if (old != nullptr) SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return bounds.bottom - bounds.top;
+}
+
+void SizeDialog(HWND dialog, int clientWidth, int clientHeight) {
+    RECT frame = {0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+}
+
+// The notes, each as tall as its whole text, one under the other below the preview; the status
+// line under them, and the dialog as tall as that takes, never shorter than it opens.
+void LayOutNotes(HWND dialog, int dpi) {
+    const int x = Scale(kMargin, dpi);
+    const int width = Scale(kDialogClientWidth - 2 * kMargin, dpi);
+    int y = Scale(kNotesTop, dpi);
+    for (int id : {kInputNote, kPictureNote}) {
+        HWND note = GetDlgItem(dialog, id);
+        const int height = NoteTextHeight(note, width);
+        SetWindowPos(note, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (height > 0) y += height + Scale(kNoteGap, dpi);
+    }
+    const int statusTop = std::max(y, Scale(kDialogClientHeight - kMargin - kStatusHeight, dpi));
+    SetWindowPos(GetDlgItem(dialog, kStatus), nullptr, x, statusTop, width,
+                 Scale(kStatusHeight, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    SizeDialog(dialog, Scale(kDialogClientWidth, dpi),
+               statusTop + Scale(kStatusHeight + kMargin, dpi));
+}
+
 void PlaceControls(HWND dialog, int dpi) {
     int count = 0;
     const ControlSpec* specs = DialogControls(&count);
@@ -100,6 +168,7 @@ void PlaceControls(HWND dialog, int dpi) {
     SetWindowPos(GetDlgItem(dialog, kPreview), nullptr, Scale(kPreviewX, dpi),
                  Scale(kPreviewY, dpi), Scale(kPreviewWidth, dpi), Scale(kPreviewHeight, dpi),
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOutNotes(dialog, dpi);
 }
 
 void ApplyFont(HWND dialog, DialogData* data, int dpi) {
@@ -112,12 +181,37 @@ void ApplyFont(HWND dialog, DialogData* data, int dpi) {
     data->font = font;
 }
 
-void SizeDialog(HWND dialog, int dpi) {
-    RECT frame = {0, 0, Scale(kDialogClientWidth, dpi), Scale(kDialogClientHeight, dpi)};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
-    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+// Shows the note of a refused character at once; the next change of the settings clears it.
+void RefuseCharacter(HWND dialog, const NumberBox& box) {
+    MessageBeep(MB_ICONWARNING);
+    SetText(dialog, kInputNote, RefusedCharacterNote(box));
+    LayOutNotes(dialog, DataOf(dialog)->dpi);
+}
+
+constexpr wchar_t kOriginalProcProperty[] = L"WatermarkNumberBoxProc";
+
+// A number box refuses what it cannot hold as it is typed, saying so, instead of taking it and
+// leaving the setting silently as it was.
+LRESULT CALLBACK NumberBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    const WNDPROC original = reinterpret_cast<WNDPROC>(GetPropW(edit, kOriginalProcProperty));
+    if (message == WM_CHAR) {
+        const NumberBox* box = BoxOf(GetDlgCtrlID(edit));
+        if (box != nullptr && !TypableIn(*box, static_cast<wchar_t>(wParam))) {
+            RefuseCharacter(GetParent(edit), *box);
+            return 0;
+        }
+    }
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        RemovePropW(edit, kOriginalProcProperty);
+    }
+    return CallWindowProcW(original, edit, message, wParam, lParam);
+}
+
+void FilterTyping(HWND edit) {
+    const LONG_PTR original = GetWindowLongPtrW(edit, GWLP_WNDPROC);
+    SetPropW(edit, kOriginalProcProperty, reinterpret_cast<HANDLE>(original));
+    SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NumberBoxProc));
 }
 
 bool CreateControls(HWND dialog, DialogData* data) {
@@ -153,9 +247,19 @@ bool CreateControls(HWND dialog, DialogData* data) {
     SendDlgItemMessageW(dialog, kAnchorList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Custom"));
     SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETRANGEMIN, FALSE, 0);
     SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETRANGEMAX, FALSE, kTrackbarMax);
-    SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETLINESIZE, 0, 10);
-    SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETPAGESIZE, 0, 100);
+    SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETLINESIZE, 0, 1);
+    SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETPAGESIZE, 0, 10);
+    for (const BoxOfControl& entry : kNumberBoxes) FilterTyping(GetDlgItem(dialog, entry.id));
     return true;
+}
+
+// The path box is narrower than most paths: it shows the end, where the file's name is.
+void SetPicturePath(HWND dialog, const std::wstring& path) {
+    SetText(dialog, kPicturePath, path);
+    HWND box = GetDlgItem(dialog, kPicturePath);
+    const WPARAM end = static_cast<WPARAM>(path.size());
+    SendMessageW(box, EM_SETSEL, end, static_cast<LPARAM>(end));
+    SendMessageW(box, EM_SCROLLCARET, 0, 0);
 }
 
 int PagesIndex(int pages) {
@@ -165,8 +269,10 @@ int PagesIndex(int pages) {
     return 0;
 }
 
+// The thumb at the whole percent nearest `size` (tenths of a percent).
 void SetTrackbar(HWND dialog, int size) {
-    const int position = size < 0 ? 0 : size > kTrackbarMax ? kTrackbarMax : size;
+    const int percent = (size + 5) / 10;
+    const int position = percent < 0 ? 0 : percent > kTrackbarMax ? kTrackbarMax : percent;
     SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETPOS, TRUE, position);
 }
 
@@ -174,18 +280,18 @@ void FillControls(HWND dialog, DialogData* data, const DialogState& state) {
     data->filling = true;
     SendDlgItemMessageW(dialog, kPaperList, CB_SETCURSEL,
                         PaperIndexOf(state.paperWidth, state.paperHeight), 0);
-    SetText(dialog, kPaperWidth, HundredthsText(state.paperWidth));
-    SetText(dialog, kPaperHeight, HundredthsText(state.paperHeight));
+    SetText(dialog, kPaperWidth, DecimalText(state.paperWidth, kWidthBox.decimals));
+    SetText(dialog, kPaperHeight, DecimalText(state.paperHeight, kHeightBox.decimals));
     CheckRadioButton(dialog, kPortrait, kLandscape, state.landscape ? kLandscape : kPortrait);
     SendDlgItemMessageW(dialog, kPagesList, CB_SETCURSEL, PagesIndex(state.pagesPerSheet), 0);
     SetChecked(dialog, kPerLogicalPage, state.perLogicalPage);
-    SetText(dialog, kPicturePath, WidenUtf8(state.picturePath));
+    SetPicturePath(dialog, WidenUtf8(state.picturePath));
     SetTrackbar(dialog, state.size);
-    SetText(dialog, kSizeEdit, std::to_wstring(state.size));
+    SetText(dialog, kSizeEdit, DecimalText(state.size, kSizeBox.decimals));
     SetChecked(dialog, kTiled, state.tiled);
     SendDlgItemMessageW(dialog, kAnchorList, CB_SETCURSEL, state.anchor, 0);
-    SetText(dialog, kOffsetX, HundredthsText(state.offsetX));
-    SetText(dialog, kOffsetY, HundredthsText(state.offsetY));
+    SetText(dialog, kOffsetX, DecimalText(state.offsetX, kOffsetRightBox.decimals));
+    SetText(dialog, kOffsetY, DecimalText(state.offsetY, kOffsetDownBox.decimals));
     data->last = state;
     data->filling = false;
 }
@@ -213,13 +319,54 @@ void UpdateEnabled(HWND dialog, const DialogState& state) {
     EnableWindow(GetDlgItem(dialog, kOffsetY), offsets);
 }
 
-// The settings changed: the preview repaints with all of them, the note follows the picture.
+// Reads a number box into `setting`; a box that holds no number in its range leaves the setting
+// as it was, and the first such box says why in `note`.
+void ReadBox(HWND dialog, int id, int* setting, std::wstring* note) {
+    int value = 0;
+    std::wstring why;
+    if (ReadNumberBox(*BoxOf(id), TextOf(dialog, id), *setting, &value, &why)) {
+        *setting = value;
+    } else if (note->empty()) {
+        *note = why;
+    }
+}
+
+// What the controls hold, with the note of the first number box that is refused.
+DialogState ReadControls(HWND dialog, std::wstring* note) {
+    DialogState state = DataOf(dialog)->last;
+    ReadBox(dialog, kPaperWidth, &state.paperWidth, note);
+    ReadBox(dialog, kPaperHeight, &state.paperHeight, note);
+    state.landscape = IsChecked(dialog, kLandscape);
+    const int pages = Selection(dialog, kPagesList);
+    if (pages >= 0) state.pagesPerSheet = kPagesPerSheet[pages];
+    state.perLogicalPage = IsChecked(dialog, kPerLogicalPage);
+    state.picturePath = NarrowToUtf8(TextOf(dialog, kPicturePath).c_str());
+    ReadBox(dialog, kSizeEdit, &state.size, note);
+    state.tiled = IsChecked(dialog, kTiled);
+    const int anchor = Selection(dialog, kAnchorList);
+    if (anchor >= 0) state.anchor = anchor;
+    ReadBox(dialog, kOffsetX, &state.offsetX, note);
+    ReadBox(dialog, kOffsetY, &state.offsetY, note);
+    return state;
+}
+
+// Sets a note's text; true when it changed.
+bool SetNote(HWND dialog, int id, const std::wstring& text) {
+    if (text == TextOf(dialog, id)) return false;
+    SetText(dialog, id, text);
+    return true;
+}
+
+// The settings changed: the preview repaints with all of them, the notes follow the number
+// boxes and the picture.
 void Refresh(HWND dialog) {
-    const DialogState state = CurrentState(dialog);
+    std::wstring inputNote;
+    const DialogState state = ReadControls(dialog, &inputNote);
     DataOf(dialog)->last = state;
     SetPreviewSettings(GetDlgItem(dialog, kPreview), PairsFromState(state));
-    const std::wstring note = PictureNote(state.picturePath);
-    if (note != TextOf(dialog, kPictureNote)) SetText(dialog, kPictureNote, note);
+    const bool inputChanged = SetNote(dialog, kInputNote, inputNote);
+    const bool pictureChanged = SetNote(dialog, kPictureNote, PictureNote(state.picturePath));
+    if (inputChanged || pictureChanged) LayOutNotes(dialog, DataOf(dialog)->dpi);
     UpdateEnabled(dialog, state);
 }
 
@@ -227,8 +374,8 @@ void OnPaperChosen(HWND dialog, DialogData* data) {
     const int index = Selection(dialog, kPaperList);
     if (index >= 0 && index < kPaperSizeCount) {
         data->filling = true;
-        SetText(dialog, kPaperWidth, HundredthsText(kPaperSizes[index].width));
-        SetText(dialog, kPaperHeight, HundredthsText(kPaperSizes[index].height));
+        SetText(dialog, kPaperWidth, DecimalText(kPaperSizes[index].width, kWidthBox.decimals));
+        SetText(dialog, kPaperHeight, DecimalText(kPaperSizes[index].height, kHeightBox.decimals));
         data->filling = false;
     }
     Refresh(dialog);
@@ -236,7 +383,10 @@ void OnPaperChosen(HWND dialog, DialogData* data) {
 
 void OnSizeTyped(HWND dialog) {
     int size = 0;
-    if (ParseWhole(TextOf(dialog, kSizeEdit), &size)) SetTrackbar(dialog, size);
+    std::wstring note;
+    if (ReadNumberBox(kSizeBox, TextOf(dialog, kSizeEdit), 0, &size, &note)) {
+        SetTrackbar(dialog, size);
+    }
     Refresh(dialog);
 }
 
@@ -246,7 +396,7 @@ void OnTrackbar(HWND dialog, DialogData* data) {
     const int position =
         static_cast<int>(SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_GETPOS, 0, 0));
     data->filling = true;
-    SetText(dialog, kSizeEdit, std::to_wstring(position));
+    SetText(dialog, kSizeEdit, DecimalText(position * 10, kSizeBox.decimals));
     data->filling = false;
     Refresh(dialog);
     UpdateWindow(GetDlgItem(dialog, kPreview));
@@ -263,7 +413,7 @@ void OnBrowse(HWND dialog) {
     open.lpstrFile = file;
     open.nMaxFile = MAX_PATH;
     open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (GetOpenFileNameW(&open)) SetText(dialog, kPicturePath, file);
+    if (GetOpenFileNameW(&open)) SetPicturePath(dialog, file);
 }
 
 void OnSave(HWND dialog) {
@@ -350,6 +500,7 @@ void OnDpiChanged(HWND dialog, DialogData* data, int dpi, const RECT* suggested)
     SetWindowPos(dialog, nullptr, suggested->left, suggested->top,
                  suggested->right - suggested->left, suggested->bottom - suggested->top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOutNotes(dialog, dpi);  // the notes' heights follow the new font
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
@@ -372,7 +523,6 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             data->dpi = WindowDpi(dialog);
             ApplyFont(dialog, data, data->dpi);
             PlaceControls(dialog, data->dpi);
-            SizeDialog(dialog, data->dpi);
             FillControls(dialog, data, *startup->state);
             Refresh(dialog);
             return TRUE;
@@ -380,6 +530,14 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         case WM_COMMAND:
             if (data != nullptr) OnCommand(dialog, data, LOWORD(wParam), HIWORD(wParam));
             return TRUE;
+        case WM_CTLCOLORSTATIC:
+            if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kInputNote)) {
+                HDC dc = reinterpret_cast<HDC>(wParam);
+                SetTextColor(dc, kInputNoteColour);
+                SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+                return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+            }
+            return FALSE;
         case WM_HSCROLL:
             if (data != nullptr &&
                 reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kSizeTrackbar)) {
@@ -460,26 +618,8 @@ HWND CreateSettingsDialog(HINSTANCE instance, const PluginCalls& calls, const Di
 }
 
 DialogState CurrentState(HWND dialog) {
-    DialogState state = DataOf(dialog)->last;
-    int number = 0;
-    if (ParseHundredths(TextOf(dialog, kPaperWidth), &number) && number > 0) {
-        state.paperWidth = number;
-    }
-    if (ParseHundredths(TextOf(dialog, kPaperHeight), &number) && number > 0) {
-        state.paperHeight = number;
-    }
-    state.landscape = IsChecked(dialog, kLandscape);
-    const int pages = Selection(dialog, kPagesList);
-    if (pages >= 0) state.pagesPerSheet = kPagesPerSheet[pages];
-    state.perLogicalPage = IsChecked(dialog, kPerLogicalPage);
-    state.picturePath = NarrowToUtf8(TextOf(dialog, kPicturePath).c_str());
-    if (ParseWhole(TextOf(dialog, kSizeEdit), &number)) state.size = number;
-    state.tiled = IsChecked(dialog, kTiled);
-    const int anchor = Selection(dialog, kAnchorList);
-    if (anchor >= 0) state.anchor = anchor;
-    if (ParseHundredths(TextOf(dialog, kOffsetX), &number)) state.offsetX = number;
-    if (ParseHundredths(TextOf(dialog, kOffsetY), &number)) state.offsetY = number;
-    return state;
+    std::wstring note;
+    return ReadControls(dialog, &note);
 }
 
 bool SaveDialogState(HWND dialog, const std::string& path, std::string* error) {

@@ -30,6 +30,7 @@ enum DialogControl : int {
     kClose,
     kPreview,
     kPictureNote,
+    kInputNote,  // why a number box's text or a typed character was refused, in red
     kStatus,
     kFirstLabel = 200,  // labels take the numbers from here on
 };

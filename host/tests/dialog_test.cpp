@@ -4,11 +4,15 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "host/cli.h"
+#include "host/dialog/dialog_app.h"
 #include "host/dialog/settings_dialog.h"
 #include "host/dialog/window_capture.h"
 #include "host/tests/gdi_object_count.h"
@@ -194,9 +198,9 @@ TEST_F(DialogControlTest, EachControlChangesThePreviewAsItsSettingWould) {
              Type(kOffsetY, L"-0,75");
          },
          {{"piw_position", "custom"},
-          {"piw_positionx_inch", "150"},
-          {"piw_positiony_inch", "-75"}}},
-        {"size typed", [this] { Type(kSizeEdit, L"700"); }, {{"piw_size", "700"}}},
+          {"piw_positionx_inch", "1500"},
+          {"piw_positiony_inch", "-750"}}},
+        {"size typed in percent", [this] { Type(kSizeEdit, L"70"); }, {{"piw_size", "700"}}},
     };
     for (const Case& entry : table) {
         SCOPED_TRACE(entry.name);
@@ -220,16 +224,19 @@ TEST_F(DialogTest, EachLogicalPageKeepsATurnedLayoutUpright) {
 TEST_F(DialogTest, TheTrackbarRepaintsAtEveryStepOfADrag) {
     Open(BasePairs());
     const int before = Paints();
-    for (int position = 1000; position <= 3000; position += 500) {
+    // The thumb and the box are in percent, the setting in tenths of a percent.
+    EXPECT_EQ(Text(kSizeEdit), L"150");
+    for (int position = 100; position <= 300; position += 50) {
         DragTrackbarTo(position);
         // The repaint happened inside the drag's message, before any queue could run.
-        EXPECT_EQ(Paints(), before + (position - 1000) / 500 + 1);
+        EXPECT_EQ(Paints(), before + (position - 100) / 50 + 1);
         EXPECT_EQ(Text(kSizeEdit), std::to_wstring(position));
     }
     EXPECT_TRUE(ShowsPreviewOf(With(BasePairs(), {{"piw_size", "3000"}})));
     // Typing moves the thumb.
-    Drive([this] { Type(kSizeEdit, L"1234"); });
-    EXPECT_EQ(SendMessageW(Control(kSizeTrackbar), TBM_GETPOS, 0, 0), 1234);
+    Drive([this] { Type(kSizeEdit, L"123"); });
+    EXPECT_EQ(SendMessageW(Control(kSizeTrackbar), TBM_GETPOS, 0, 0), 123);
+    EXPECT_TRUE(ShowsPreviewOf(With(BasePairs(), {{"piw_size", "1230"}})));
 }
 
 TEST_F(DialogTest, AMnemonicReachesItsControl) {
@@ -274,7 +281,7 @@ TEST_F(DialogTest, TheSavedStateRendersInWmpreviewAsTheDialogShowsIt) {
     Open(BasePairs());
     Drive([this] { Click(kLandscape); });
     Drive([this] { Choose(kAnchorList, 4); });
-    Drive([this] { DragTrackbarTo(900); });
+    Drive([this] { DragTrackbarTo(90); });
     Drive([this] { Choose(kPagesList, 3); });
     std::string error;
     ASSERT_TRUE(SaveDialogState(dialog_, "saved-settings.txt", &error)) << error;
@@ -320,6 +327,210 @@ TEST_F(DialogTest, APictureThePluginCannotUseShowsNoPictureAndANote) {
     Drive([&] { Type(kPicturePath, WidenUtf8(SamplePicturePath()).c_str()); });
     EXPECT_EQ(Text(kPictureNote), L"");
     EXPECT_TRUE(ShowsPreviewOf(BasePairs()));
+}
+
+// The pixels where two pictures differ: their bounding box, empty when none do.
+RECT Differing(const Image& a, const Image& b) {
+    RECT box = {a.width, a.height, 0, 0};
+    for (int y = 0; y < a.height && y < b.height; ++y) {
+        for (int x = 0; x < a.width && x < b.width; ++x) {
+            if (a.At(x, y) == b.At(x, y)) continue;
+            box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                   std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+        }
+    }
+    return box;
+}
+
+// The sheet's height in pixels: from its top outline row to its bottom one, down the middle.
+int SheetHeight(const Image& withoutPicture) {
+    const std::uint32_t outline = 0x010101;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < withoutPicture.height; ++y) {
+        if (withoutPicture.At(withoutPicture.width / 2, y) != outline) continue;
+        if (top < 0) top = y;
+        bottom = y;
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// Offsets are typed in inches and the plug-in takes thousandths of an inch on the paper: one
+// inch moves the picture by as many pixels as an inch of the A4 sheet (11693 thousandths high)
+// takes on the canvas.
+TEST_F(DialogTest, AnInchTypedMovesThePictureAnInchOfTheSheet) {
+    const SettingPairs custom =
+        With(BasePairs(), {{"piw_position", "custom"}, {"piw_size", "1000"}});
+    Open(custom);
+    SettingPairs noPicture = custom;
+    noPicture.erase(noPicture.begin() + 2);
+    const Image centred = Shown();
+    const Image sheet = PaintDirectly(noPicture, centred.width, centred.height);
+    const double inch = SheetHeight(sheet) * 1000.0 / 11693.0;
+    ASSERT_GT(inch, 20.0) << "the sheet is " << SheetHeight(sheet) << " pixels high";
+    const RECT before = Differing(centred, sheet);
+    ASSERT_LT(before.left, before.right) << "no picture on the sheet";
+
+    Drive([this] { Type(kOffsetX, L"1"); });
+    const RECT right = Differing(Shown(), sheet);
+    EXPECT_NEAR(right.left - before.left, inch, 1.0);
+    EXPECT_EQ(right.top, before.top);
+    Drive([this] { Type(kOffsetY, L"1"); });
+    const RECT down = Differing(Shown(), sheet);
+    EXPECT_NEAR(down.top - before.top, inch, 1.0);
+    EXPECT_EQ(down.left, right.left);
+}
+
+// A number box refuses a character it cannot hold as it is typed, and a text out of its range
+// when it is set; either way a red note says so and the setting stays as it was.
+TEST_F(DialogTest, ANumberBoxRefusesWhatItCannotHoldAndSaysSo) {
+    struct Case {
+        int box;
+        wchar_t typed;         // a character typed, or 0
+        const wchar_t* text;   // else a text put in (pasted)
+        const wchar_t* shows;  // the box's text afterwards, or null: the text put in
+        const char* noteHolds;
+    };
+    const Case cases[] = {
+        {kSizeEdit, L'x', nullptr, L"150", "takes only digits"},
+        {kOffsetX, L'e', nullptr, L"0", "takes only digits, a minus sign"},
+        {kPaperWidth, L'-', nullptr, L"210", "takes only digits and a decimal point"},
+        {kOffsetX, 0, L"250", nullptr, "from -100 to 100; the preview keeps 0"},
+        {kSizeEdit, 0, L"1001", nullptr, "from 0 to 1000; the preview keeps 150"},
+        {kOffsetY, 0, L"1 in", nullptr, "number of inches"},
+    };
+    const SettingPairs custom = With(BasePairs(), {{"piw_position", "custom"}});
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.noteHolds);
+        Open(custom);
+        Choose(kPaperList, kPaperSizeCount);  // the width box takes input
+        const SettingPairs before = PairsFromState(CurrentState(dialog_));
+        if (entry.typed != 0) {
+            SendMessageW(Control(entry.box), WM_CHAR, entry.typed, 1);
+        } else {
+            Type(entry.box, entry.text);
+        }
+        EXPECT_EQ(Text(entry.box), entry.shows != nullptr ? entry.shows : entry.text);
+        const std::string note = NarrowToUtf8(Text(kInputNote).c_str());
+        EXPECT_NE(note.find(entry.noteHolds), std::string::npos) << note;
+        RECT shown = {};
+        GetClientRect(Control(kInputNote), &shown);
+        EXPECT_GT(shown.bottom, 0) << "the note has no room";
+        HDC dc = GetDC(Control(kInputNote));
+        SendMessageW(dialog_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                     reinterpret_cast<LPARAM>(Control(kInputNote)));
+        EXPECT_EQ(GetTextColor(dc), RGB(192, 0, 0));
+        ReleaseDC(Control(kInputNote), dc);
+        const SettingPairs after = PairsFromState(CurrentState(dialog_));
+        for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i].value, before[i].value);
+        DestroyWindow(dialog_);
+        Pump();
+    }
+}
+
+// A path longer than its box: the box shows its end, where the file's name is, and the note
+// about a picture that does not exist shows every line of its text.
+TEST_F(DialogTest, ALongPathShowsItsEndAndItsNoteWhole) {
+    std::string path = "C:\\";
+    for (int i = 0; i < 14; ++i) path += "a folder with a long name " + std::to_string(i) + "\\";
+    path += "the-picture.bmp";
+    Open(With(BasePairs(), {{"piw_filepath", path}}));
+    HWND box = Control(kPicturePath);
+    const int length = GetWindowTextLengthW(box);
+    EXPECT_GT(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the box shows the start";
+    RECT inside = {};
+    GetClientRect(box, &inside);
+    const LRESULT last = SendMessageW(box, EM_POSFROMCHAR, length - 1, 0);
+    EXPECT_GE(static_cast<short>(LOWORD(last)), 0);
+    EXPECT_LT(static_cast<short>(LOWORD(last)), inside.right);
+
+    HWND note = Control(kPictureNote);
+    const std::wstring text = Text(kPictureNote);
+    ASSERT_NE(text.find(L"does not exist"), std::wstring::npos);
+    RECT room = {};
+    GetClientRect(note, &room);
+    HDC dc = GetDC(note);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(note, WM_GETFONT, 0, 0)));
+    RECT needed = {0, 0, room.right, 0};
+    DrawTextW(dc, text.c_str(), -1, &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_EDITCONTROL);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(note, dc);
+    ASSERT_GT(needed.bottom, 3 * metrics.tmHeight) << "a text of more than three lines";
+    EXPECT_GE(room.bottom, needed.bottom);
+    // Inside the dialog, clear of the status line and of the controls above.
+    RECT placed = {};
+    GetWindowRect(note, &placed);
+    MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&placed), 2);
+    RECT client = {};
+    GetClientRect(dialog_, &client);
+    RECT status = {};
+    GetWindowRect(Control(kStatus), &status);
+    MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&status), 2);
+    EXPECT_LE(placed.bottom, status.top);
+    EXPECT_LE(status.bottom, client.bottom);
+    for (int id : {kPreview, kSave, kClose}) {
+        RECT above = {};
+        GetWindowRect(Control(id), &above);
+        MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&above), 2);
+        EXPECT_LE(above.bottom, placed.top) << id;
+    }
+}
+
+// A GUI program's stderr goes nowhere when it is started from Explorer: a command-line error
+// shows in a message box too, unless WMP_DIALOG_NO_MESSAGE_BOX is set, as scripts and tests set
+// it. A thread watches for the box and closes it.
+struct BoxWatch {
+    volatile LONG done = 0;
+    bool seen = false;
+    std::wstring text;
+};
+
+BOOL CALLBACK AddChildText(HWND child, LPARAM watch) {
+    wchar_t text[512] = {};
+    GetWindowTextW(child, text, 512);
+    reinterpret_cast<BoxWatch*>(watch)->text += text;
+    return TRUE;
+}
+
+DWORD WINAPI CloseTheBox(void* parameter) {
+    BoxWatch* watch = static_cast<BoxWatch*>(parameter);
+    while (InterlockedCompareExchange(&watch->done, 0, 0) == 0) {
+        HWND box = FindWindowW(L"#32770", L"wmdialog");
+        if (box != nullptr && IsWindowVisible(box)) {
+            EnumChildWindows(box, AddChildText, reinterpret_cast<LPARAM>(watch));
+            watch->seen = true;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return 0;
+        }
+        Sleep(1);
+    }
+    return 0;
+}
+
+TEST(DialogAppTest, ACommandLineErrorShowsInAMessageBoxUnlessToldNot) {
+    for (const char* setting : {"WMP_DIALOG_NO_MESSAGE_BOX=", "WMP_DIALOG_NO_MESSAGE_BOX=1"}) {
+        SCOPED_TRACE(setting);
+        _putenv(setting);
+        BoxWatch watch;
+        HANDLE watcher = CreateThread(nullptr, 0, CloseTheBox, &watch, 0, nullptr);
+        ASSERT_NE(watcher, nullptr);
+        std::ostringstream err;
+        EXPECT_EQ(RunDialogApp({"--screenshot"}, err), kExitUsage);
+        InterlockedExchange(&watch.done, 1);
+        WaitForSingleObject(watcher, INFINITE);
+        CloseHandle(watcher);
+        EXPECT_NE(err.str().find("--screenshot needs a file name"), std::string::npos);
+        const bool boxWanted = setting[std::strlen(setting) - 1] == '=';
+        EXPECT_EQ(watch.seen, boxWanted);
+        if (boxWanted) {
+            EXPECT_NE(watch.text.find(L"--screenshot needs a file name"), std::wstring::npos)
+                << NarrowToUtf8(watch.text.c_str());
+        }
+    }
+    _putenv("WMP_DIALOG_NO_MESSAGE_BOX=");
 }
 
 // The status line says the resolution the plug-in painted at, read from its device context.
@@ -379,21 +590,59 @@ TEST(DialogStateTest, ValuesAreReadAsThePluginReadsThem) {
     EXPECT_EQ(state.paperWidth, 21000);  // no paper size: the dialog names A4
 }
 
-TEST(DialogStateTest, HundredthsAreShownAndReadBack) {
+TEST(DialogStateTest, DecimalsAreShownAndReadBack) {
     struct Case {
-        int hundredths;
+        int value;
+        int decimals;
         const wchar_t* text;
     };
-    for (const Case& entry : {Case{21000, L"210"}, Case{21590, L"215.9"}, Case{-125, L"-1.25"},
-                              Case{5, L"0.05"}, Case{-5, L"-0.05"}, Case{0, L"0"}}) {
-        EXPECT_EQ(HundredthsText(entry.hundredths), entry.text);
+    // Millimetres of hundredths, inches of thousandths, percent of tenths.
+    for (const Case& entry :
+         {Case{21000, 2, L"210"}, Case{21590, 2, L"215.9"}, Case{-125, 2, L"-1.25"},
+          Case{5, 2, L"0.05"}, Case{-5, 2, L"-0.05"}, Case{0, 2, L"0"}, Case{1000, 3, L"1"},
+          Case{-750, 3, L"-0.75"}, Case{1, 3, L"0.001"}, Case{1500, 1, L"150"},
+          Case{1234, 1, L"123.4"}}) {
+        EXPECT_EQ(DecimalText(entry.value, entry.decimals), entry.text);
         int parsed = 1;
-        EXPECT_TRUE(ParseHundredths(entry.text, &parsed));
-        EXPECT_EQ(parsed, entry.hundredths);
+        EXPECT_TRUE(ParseDecimal(entry.text, entry.decimals, &parsed));
+        EXPECT_EQ(parsed, entry.value);
     }
     int parsed = 7;
-    EXPECT_FALSE(ParseHundredths(L"", &parsed));
-    EXPECT_FALSE(ParseHundredths(L"12mm", &parsed));
-    EXPECT_FALSE(ParseHundredths(L"1e99", &parsed));
+    EXPECT_FALSE(ParseDecimal(L"", 2, &parsed));
+    EXPECT_FALSE(ParseDecimal(L"12mm", 2, &parsed));
+    EXPECT_FALSE(ParseDecimal(L"1e99", 2, &parsed));
     EXPECT_EQ(parsed, 7);
+}
+
+TEST(DialogStateTest, NumberBoxesTakeTheirRangeAndSayWhatTheyKeep) {
+    struct Case {
+        const NumberBox* box;
+        const wchar_t* text;
+        bool taken;
+        int value;  // the setting afterwards; 42 is kept
+    };
+    const Case cases[] = {
+        {&kOffsetRightBox, L"-100", true, -100000}, {&kOffsetRightBox, L"100.001", false, 42},
+        {&kSizeBox, L"1000", true, 10000},          {&kSizeBox, L"-1", false, 42},
+        {&kWidthBox, L"0.99", false, 42},           {&kWidthBox, L"1", true, 100},
+        {&kOffsetDownBox, L"1x", false, 42},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(NarrowToUtf8(entry.text));
+        int value = 42;
+        std::wstring note;
+        EXPECT_EQ(ReadNumberBox(*entry.box, entry.text, 42, &value, &note), entry.taken);
+        EXPECT_EQ(value, entry.value);
+        EXPECT_EQ(note.empty(), entry.taken) << NarrowToUtf8(note.c_str());
+        if (!entry.taken) {
+            EXPECT_NE(note.find(entry.box->unit), std::wstring::npos);
+            EXPECT_NE(note.find(L"keeps " + DecimalText(42, entry.box->decimals)),
+                      std::wstring::npos);
+        }
+    }
+    EXPECT_FALSE(TypableIn(kSizeBox, L'.'));
+    EXPECT_FALSE(TypableIn(kWidthBox, L'-'));
+    EXPECT_TRUE(TypableIn(kOffsetRightBox, L'-'));
+    EXPECT_TRUE(TypableIn(kOffsetRightBox, L'\b'));
+    EXPECT_FALSE(TypableIn(kOffsetRightBox, L'e'));
 }

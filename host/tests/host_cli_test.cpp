@@ -226,6 +226,15 @@ TEST(HostCommandLine, HelpAndReadmeDescribeNumbersInTheSameWordsAsThePluginReads
     ASSERT_FALSE(readme.empty());
     EXPECT_NE(readme.find(numbers), std::string::npos);
     EXPECT_EQ(readme.find("whole hundredths"), std::string::npos);
+    // The units the plug-in's arithmetic has: offsets move by offset x sheet height / paper
+    // height with the paper in thousandths of an inch, and 1000 is the picture's own size.
+    for (const std::string* text : {&help, &readme}) {
+        EXPECT_NE(text->find("thousandths of an inch on the paper, a number (1000 moves the "
+                             "picture one inch)"),
+                  std::string::npos);
+        EXPECT_NE(text->find("tenths of a percent, a number"), std::string::npos);
+        EXPECT_EQ(text->find("hundredths of an inch"), std::string::npos);
+    }
 }
 
 TEST(HostCommandLine, HelpAndReadmeSayWhatTheResolutionDoesInTheSameWords) {

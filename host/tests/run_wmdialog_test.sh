@@ -8,6 +8,8 @@
 # preview's pixels equal to wmpreview's in the same prefix, the preview scaled by the layout.
 # Usage: run_wmdialog_test.sh EMULATOR WMDIALOG WMPREVIEW WORK-DIR SOURCE-DIR [DPI]
 set -u
+# The program's errors go to stderr, read here; no message box waits for a click.
+export WMP_DIALOG_NO_MESSAGE_BOX=1
 emulator=$1 dialog=$2 preview=$3 work=$4 source=$5 dpi=${6:-}
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
