@@ -158,8 +158,8 @@ function settingsText() {
   ];
   const path = value('piw_filepath');
   if (path !== undefined && pictureName(path) !== path) {
-    lines.push(`# The picture is named as it was chosen (${pictureName(path)}): wmpreview looks ` +
-               'for it in the folder it runs in.');
+    lines.push(`# The picture is named by its file name, ${pictureName(path)}: wmpreview looks for ` +
+               'it in the folder it runs in.');
   }
   for (const [key, val] of pairs) {
     const shown = key === 'piw_filepath' ? pictureName(val) : val;

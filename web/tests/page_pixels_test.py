@@ -687,7 +687,7 @@ def main():
         # The README's picture of the whole page, when asked for.
         if os.environ.get('WMP_WEB_PAGE_SCREENSHOT'):
             url = f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(README_PAGE)
-            subprocess.run(chromium_command(profile) + ['--window-size=820,470',
+            subprocess.run(chromium_command(profile) + ['--window-size=920,520',
                            f'--screenshot={os.environ["WMP_WEB_PAGE_SCREENSHOT"]}', url],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            timeout=60)
