@@ -5,11 +5,13 @@
 // the page's to say, as the system's display settings say it to a host on Windows.
 #include <emscripten/emscripten.h>
 
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/picture_check.h"
 #include "host/preview_renderer.h"
 #include "winlayer/display.h"
 
@@ -19,6 +21,7 @@ std::unique_ptr<PluginLibrary> library;
 std::unique_ptr<PreviewRenderer> renderer;
 std::vector<std::uint8_t> pixels;
 std::string lastError;
+std::string pictureNote;
 
 // One pair a line; the key ends at the line's first '='. A line without one is no pair.
 SettingPairs ParseLines(const std::string& text) {
@@ -59,6 +62,25 @@ void CopyAsRgba(const Canvas& canvas) {
     }
 }
 
+bool EndsInBmp(const std::string& path) {
+    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".bmp";
+}
+
+// The settings dialog's note for the picture: the host's picture check, worded as the command
+// line's warning, begun with a capital letter. Empty for no picture and for a usable one.
+std::string PictureNote(const std::string& path, const std::string& shownAs) {
+    if (path.empty()) return "";
+    std::string note = !EndsInBmp(path) ? "the picture name does not end in .bmp: the preview "
+                                          "shows no picture"
+                                        : PictureWarning(shownAs, CheckPicture(path));
+    if (!note.empty()) {
+        note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
+    }
+    return note;
+}
+
 }  // namespace
 
 extern "C" {
@@ -84,6 +106,18 @@ EMSCRIPTEN_KEEPALIVE int wmp_render(const char* settings, int width, int height)
 // for a value outside the layer's range, which leaves the resolution as it was.
 EMSCRIPTEN_KEEPALIVE int wmp_set_display_resolution(int dotsPerInch) {
     return WlSetDisplayResolution(dotsPerInch) ? 1 : 0;
+}
+
+// Why the picture at `path` in the module's file system will not be drawn, or not whole, named
+// `shownAs` (the name the user chose it by): the same check and words as wmpreview's warning and
+// the dialog's note. Empty when it is drawn; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* wmp_picture_warning(const char* path, const char* shownAs) {
+    try {
+        pictureNote = PictureNote(path == nullptr ? "" : path, shownAs == nullptr ? "" : shownAs);
+    } catch (...) {
+        pictureNote.clear();
+    }
+    return pictureNote.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* wmp_pixels() { return pixels.data(); }

@@ -8,8 +8,9 @@ const FORM_KEYS = new Set(['documentsize_x', 'documentsize_y', 'orientation', 'l
   'piw_perlogicalpage', 'piw_filepath', 'piw_size', 'piw_repeat', 'piw_position',
   'piw_positionx_inch', 'piw_positiony_inch']);
 // What wmpreview renders without settings: an A4 sheet with the built-in sample picture.
+const SAMPLE_PATH = '/sample/watermark.bmp';
 const SAMPLE = [['documentsize_x', '21000'], ['documentsize_y', '29700'],
-  ['piw_filepath', '/sample/watermark.bmp'], ['piw_size', '2000'], ['piw_position', 'center']];
+  ['piw_filepath', SAMPLE_PATH], ['piw_size', '2000'], ['piw_position', 'center']];
 const UPLOAD_FOLDER = '/upload';
 
 const query = new URLSearchParams(location.search);
@@ -24,8 +25,10 @@ if (pairs.length === 0 && !bare) pairs = SAMPLE.slice();
 const $ = (id) => document.getElementById(id);
 const canvas = $('preview');
 const statusLine = $('status');
+const pictureNote = $('picture_note');
 let instance = null;
-let picture = null;  // the chosen file: { name, bytes }, written into every new instance
+let picture = null;  // the chosen file: { name, path, bytes }, written into every new instance
+let settingsUrl = null;  // the latest settings download's object URL
 
 function showStatus(text, problem) {
   statusLine.textContent = text;
@@ -39,8 +42,23 @@ function value(key) {
 
 // --- The form and the pairs -------------------------------------------------------------------
 
-function hundredths(text) { return String(Math.round(Number(text) * 100)); }
-function fromHundredths(text) { return text === undefined || text === '' ? '' : String(Number(text) / 100); }
+// The form's numbers in the plug-in's units: millimetres as hundredths of a millimetre, inches as
+// thousandths of an inch, percent as tenths of a percent (1000 draws the picture at its own size).
+const PER_MM = 100;
+const PER_INCH = 1000;
+const PER_PERCENT = 10;
+
+// A box's number in the plug-in's unit, rounded as the plug-in rounds: halves away from zero. The
+// product is first cut to 12 digits, so that 2.675 mm is 267.5 and not 267.49999999999997.
+function toUnit(text, factor) {
+  const number = Number(text);
+  if (!Number.isFinite(number)) return '0';
+  const product = Number((number * factor).toPrecision(12));
+  return String(Math.sign(product) * Math.round(Math.abs(product)) || 0);
+}
+function fromUnit(text, factor) {
+  return text === undefined || text === '' ? '' : String(Number(text) / factor);
+}
 
 function fillForm() {
   const x = value('documentsize_x');
@@ -48,19 +66,19 @@ function fillForm() {
   const paper = $('paper');
   const known = [...paper.options].some((o) => o.value === `${x}x${y}`);
   paper.value = x === undefined || y === undefined ? 'none' : known ? `${x}x${y}` : 'custom';
-  $('width_mm').value = fromHundredths(x);
-  $('height_mm').value = fromHundredths(y);
+  $('width_mm').value = fromUnit(x, PER_MM);
+  $('height_mm').value = fromUnit(y, PER_MM);
   $('orientation').value = value('orientation') === 'landscape' ? 'landscape' : '';
   const layout = value('layout') || '';
   $('layout').value = [...$('layout').options].some((o) => o.value === layout) ? layout : '';
   $('perlogicalpage').checked = value('piw_perlogicalpage') === 'on';
-  $('size').value = value('piw_size') || '0';
+  $('size').value = fromUnit(value('piw_size') || '0', PER_PERCENT);
   $('size_range').value = $('size').value;
   $('repeat').checked = value('piw_repeat') === 'on';
   const position = value('piw_position') || 'custom';
   $('position').value = [...$('position').options].some((o) => o.value === position) ? position : 'custom';
-  $('offset_x').value = fromHundredths(value('piw_positionx_inch'));
-  $('offset_y').value = fromHundredths(value('piw_positiony_inch'));
+  $('offset_x').value = fromUnit(value('piw_positionx_inch'), PER_INCH);
+  $('offset_y').value = fromUnit(value('piw_positiony_inch'), PER_INCH);
   showCustomFields();
 }
 
@@ -78,8 +96,8 @@ function pairsFromForm() {
   const out = [];
   const paper = $('paper').value;
   if (paper === 'custom') {
-    out.push(['documentsize_x', hundredths($('width_mm').value)]);
-    out.push(['documentsize_y', hundredths($('height_mm').value)]);
+    out.push(['documentsize_x', toUnit($('width_mm').value, PER_MM)]);
+    out.push(['documentsize_y', toUnit($('height_mm').value, PER_MM)]);
   } else if (paper !== 'none') {
     const [x, y] = paper.split('x');
     out.push(['documentsize_x', x], ['documentsize_y', y]);
@@ -89,12 +107,12 @@ function pairsFromForm() {
   if ($('perlogicalpage').checked) out.push(['piw_perlogicalpage', 'on']);
   const path = value('piw_filepath');
   if (path !== undefined) out.push(['piw_filepath', path]);
-  out.push(['piw_size', $('size').value || '0']);
+  out.push(['piw_size', toUnit($('size').value || '0', PER_PERCENT)]);
   if ($('repeat').checked) out.push(['piw_repeat', 'on']);
   out.push(['piw_position', $('position').value]);
   if ($('position').value === 'custom') {
-    out.push(['piw_positionx_inch', hundredths($('offset_x').value || '0')]);
-    out.push(['piw_positiony_inch', hundredths($('offset_y').value || '0')]);
+    out.push(['piw_positionx_inch', toUnit($('offset_x').value || '0', PER_INCH)]);
+    out.push(['piw_positiony_inch', toUnit($('offset_y').value || '0', PER_INCH)]);
   }
   return kept.concat(out);
 }
@@ -108,12 +126,66 @@ function writeQuery() {
   history.replaceState(null, '', `${location.pathname}?${parts.join('&')}`);
 }
 
+// --- The picture ------------------------------------------------------------------------------
+
+// The name the user knows the picture by: the chosen file's, the sample's, else the path as given.
+function pictureName(path) {
+  if (picture && path === picture.path) return picture.name;
+  if (path === SAMPLE_PATH) return 'watermark.bmp';
+  if (path.startsWith(`${UPLOAD_FOLDER}/`)) return path.slice(UPLOAD_FOLDER.length + 1);
+  return path;
+}
+
+function showPicture(path) {
+  const name = path === undefined || path === '' ? 'none'
+    : path === SAMPLE_PATH ? 'watermark.bmp (the sample)' : pictureName(path);
+  $('picture_name').textContent = name;
+  $('picture_name').title = path || '';
+}
+
+// --- The downloads -----------------------------------------------------------------------------
+
+// The settings as a file that wmpreview -s reads: one key=value a line, in the page's order. A
+// picture the page holds (the sample, a chosen file) is named by its file name, which wmpreview
+// looks for in the folder it runs in; a line break in a value would end the line, so it becomes
+// a blank, as the page hands it to the plug-in.
+function settingsText() {
+  const size = deviceSize();
+  const lines = [
+    '# The watermark preview page\'s settings, for wmpreview -s FILE. The page painted them at',
+    `# ${size.width} x ${size.height} pixels and ${size.dpi} dpi: wmpreview -s FILE --size ` +
+      `${size.width}x${size.height} --dpi ${size.dpi}`,
+  ];
+  const path = value('piw_filepath');
+  if (path !== undefined && pictureName(path) !== path) {
+    lines.push(`# The picture is named by its file name, ${pictureName(path)}: wmpreview looks for ` +
+               'it in the folder it runs in.');
+  }
+  for (const [key, val] of pairs) {
+    const shown = key === 'piw_filepath' ? pictureName(val) : val;
+    lines.push(`${key}=${shown}`.replace(/[\r\n]/g, ' '));
+  }
+  return lines.join('\n') + '\n';
+}
+
+function offerDownloads() {
+  // The links get their content as they are followed, so they always hold what the page shows.
+  $('save_png').addEventListener('click', (event) => {
+    event.currentTarget.href = canvas.toDataURL('image/png');
+  });
+  $('save_settings').addEventListener('click', (event) => {
+    if (settingsUrl) URL.revokeObjectURL(settingsUrl);
+    settingsUrl = URL.createObjectURL(new Blob([settingsText()], { type: 'text/plain' }));
+    event.currentTarget.href = settingsUrl;
+  });
+}
+
 // --- The module -------------------------------------------------------------------------------
 
 async function newInstance() {
   instance = await createWatermarkPreview();
   instance.FS.mkdir(UPLOAD_FOLDER);
-  if (picture) instance.FS.writeFile(`${UPLOAD_FOLDER}/${picture.name}`, picture.bytes);
+  if (picture) instance.FS.writeFile(picture.path, picture.bytes);
 }
 
 // Runs `call` on the module. A trap ends the call and leaves the instance's memory as the trap
@@ -152,6 +224,7 @@ async function repaint() {
                    [text, size.width, size.height]);
   });
   if (painted === undefined) return;
+  await notePicture();
   canvas.width = size.width;
   canvas.height = size.height;
   canvas.style.width = `${size.width / size.ratio}px`;
@@ -175,26 +248,22 @@ async function repaint() {
   }
 }
 
-// The plug-in says nothing about a picture it cannot draw; the page looks at the file first.
-function pictureProblem(bytes) {
-  if (bytes.length < 26) return 'the file is too short to be a bitmap';
-  if (bytes[0] !== 0x42 || bytes[1] !== 0x4d) return 'the file is not a Windows bitmap (no "BM" at its start)';
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const offBits = view.getUint32(10, true);
-  const headerSize = view.getUint32(14, true);
-  if (headerSize !== 12 && headerSize < 40) return `the bitmap's header size ${headerSize} is unknown`;
-  if (offBits >= bytes.length) return 'the file ends before its pixels';
-  return null;
+// The plug-in says nothing about a picture it cannot draw; the hosts' picture check, compiled into
+// the module, says why, in the words of wmpreview's warning and the dialog's note.
+async function notePicture() {
+  const path = value('piw_filepath');
+  showPicture(path);
+  const note = path === undefined ? '' : await guarded((m) => m.ccall('wmp_picture_warning',
+    'string', ['string', 'string'], [path, pictureName(path)]));
+  pictureNote.textContent = note || '';
 }
 
 async function choosePicture(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
-  const name = file.name.replace(/[/\\]/g, '_');
-  picture = { name, bytes };
-  instance.FS.writeFile(`${UPLOAD_FOLDER}/${name}`, bytes);
-  pairs = pairs.filter((p) => p[0] !== 'piw_filepath').concat([['piw_filepath', `${UPLOAD_FOLDER}/${name}`]]);
-  const problem = pictureProblem(bytes);
-  showStatus(problem ? `The picture cannot be drawn: ${problem}.` : `Picture ${name}`, problem !== null);
+  const path = `${UPLOAD_FOLDER}/${file.name.replace(/[/\\]/g, '_')}`;
+  picture = { name: file.name, path, bytes };
+  instance.FS.writeFile(path, bytes);
+  pairs = pairs.filter((p) => p[0] !== 'piw_filepath').concat([['piw_filepath', path]]);
 }
 
 async function onInput(event) {
@@ -204,11 +273,8 @@ async function onInput(event) {
   if (event.target.id === 'picture') {
     if (!event.target.files.length) return;
     await choosePicture(event.target.files[0]);
-  } else if (statusLine.classList.contains('problem') && document.body.dataset.state !== 'failed') {
-    // A message about the picture stays while the picture does.
-  } else {
-    showStatus('');
   }
+  showStatus('');
   pairs = pairsFromForm();
   document.body.dataset.state = '';
   writeQuery();
@@ -226,6 +292,7 @@ async function start() {
   if (bare) document.body.classList.add('bare');
   fillForm();
   $('settings').addEventListener('input', onInput);
+  offerDownloads();
   watchResolution();
   await newInstance();
   if (query.get('selftest') === 'trap') await guarded((m) => m._wmp_trap());

@@ -2,7 +2,9 @@
 """The web page in headless Chromium paints, pixel for pixel, what the Windows DLL painted for the
 golden scenes and what wmpreview writes for the same settings; at a device-pixel ratio it paints at
 that ratio's size and resolution (round(96 x ratio) dpi), as wmpreview --dpi does; a trap ends the
-call and a new instance of the module takes over.
+call and a new instance of the module takes over. The page fits a phone's screen and a desktop's,
+warns about a bad picture as wmpreview does, moves the picture by the inches its offset boxes say,
+and its downloads are the canvas's pixels and settings wmpreview renders alike.
 
 usage: page_pixels_test.py WEB_DIR WMPREVIEW GOLDEN_DIR SAMPLE_BMP
 """
@@ -151,7 +153,7 @@ class DevTools:
     def call(self, method, params=None):
         self.next_id += 1
         message = {'id': self.next_id, 'method': method, 'params': params or {}}
-        if self.session and not method.startswith('Target.'):
+        if self.session and not method.startswith(('Target.', 'Browser.')):
             message['sessionId'] = self.session
         os.write(self.to_child, json.dumps(message).encode() + b'\0')
         while True:
@@ -205,6 +207,35 @@ class DevTools:
             e.dispatchEvent(new Event('input', {{ bubbles: true }})); }})()""")
         return self.wait_for_paint_after(before)
 
+    def text(self, element):
+        return self.evaluate(f'document.getElementById({json.dumps(element)}).textContent')
+
+    def open(self, url):
+        """Loads `url` in place of the page and waits for its first paint."""
+        self.call('Page.navigate', {'url': 'about:blank'})
+        deadline = time.time() + 20
+        while self.evaluate('location.href') != 'about:blank' and time.time() < deadline:
+            time.sleep(0.05)
+        self.call('Page.navigate', {'url': url})
+        return self.wait_for_paint_after(0)
+
+    def download(self, link, folder, name):
+        """The bytes of the file that following the link `link` saves as `name` in `folder`."""
+        os.makedirs(folder, exist_ok=True)
+        target = os.path.join(folder, name)
+        if os.path.exists(target):
+            os.remove(target)
+        self.call('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': folder})
+        self.evaluate(f'document.getElementById({json.dumps(link)}).click()')
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            # Chromium writes a download under another name and renames it when it is complete.
+            if os.path.exists(target):
+                with open(target, 'rb') as f:
+                    return f.read()
+            time.sleep(0.05)
+        return None
+
     def choose_file(self, path):
         before = self.paints()
         root = self.call('DOM.getDocument')['root']['nodeId']
@@ -225,19 +256,51 @@ class DevTools:
         os.close(self.from_child)
 
 
+def bmp_bytes(width=7, height=5, bits=24, compression=0, pixel_bytes=None):
+    """A bottom-up bitmap with a 40-byte header; 24-bit pixels of distinct colours unless
+    `pixel_bytes` gives the bytes after the headers."""
+    if pixel_bytes is None:
+        stride = (width * 3 + 3) & ~3
+        pixel_bytes = b''
+        for y in range(height):
+            row = b''.join(bytes(((x * 37) & 255, (y * 59) & 255, ((x + y) * 23 + 90) & 255))
+                           for x in range(width))
+            pixel_bytes += row + b'\0' * (stride - len(row))
+    header = struct.pack('<2sIHHI', b'BM', 54 + len(pixel_bytes), 0, 0, 54)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, compression, len(pixel_bytes),
+                       2835, 2835, 0, 0)
+    return header + info + pixel_bytes
+
+
 def small_bmp(path):
     """A 7x5 24-bit bottom-up bitmap of distinct colours."""
-    width, height = 7, 5
-    stride = (width * 3 + 3) & ~3
-    pixels = b''
-    for y in range(height):
-        row = b''.join(bytes(((x * 37) & 255, (y * 59) & 255, ((x + y) * 23 + 90) & 255))
-                       for x in range(width))
-        pixels += row + b'\0' * (stride - len(row))
-    header = struct.pack('<2sIHHI', b'BM', 54 + len(pixels), 0, 0, 54)
-    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     with open(path, 'wb') as f:
-        f.write(header + info + pixels)
+        f.write(bmp_bytes())
+
+
+# Pictures the plug-in does not draw, or not whole, each as the test writes it.
+BAD_PICTURES = [
+    ('header-only.bmp', b'BM' + b'\xff' * 10),
+    ('claims-30000x30000.bmp', bmp_bytes(30000, 30000, pixel_bytes=b'\0' * 64)),
+    ('half-cut.bmp', bmp_bytes(40, 30)[:54 + 40 * 30 * 3 // 2]),
+    ('two-bits.bmp', bmp_bytes(8, 4, bits=2, pixel_bytes=b'\0' * 8 + b'\0' * 16)),
+    ('jpeg-inside.bmp', bmp_bytes(8, 4, compression=4, pixel_bytes=b'\xff\xd8\xff\xe0' + b'\0' * 60)),
+    ('zero-wide.bmp', bmp_bytes(0, 5, pixel_bytes=b'')),
+    ('negative-wide.bmp', bmp_bytes(-7, 5, pixel_bytes=b'\0' * 120)),
+]
+
+
+def wmpreview_warning(wmpreview, work, picture, shown_as):
+    """wmpreview's warning for `picture`, as the page words it: begun with a capital letter and
+    naming the picture `shown_as`; empty for none."""
+    run = subprocess.run([wmpreview, '-o', os.path.join(work, 'warning.png'),
+                          f'piw_filepath={picture}'], capture_output=True, text=True, check=True)
+    prefix = 'wmpreview: warning: '
+    lines = [line[len(prefix):] for line in run.stderr.splitlines() if line.startswith(prefix)]
+    if not lines:
+        return ''
+    text = lines[0].replace(f'"{picture}"', f'"{shown_as}"')
+    return text[0].upper() + text[1:]
 
 
 def wmpreview_png(wmpreview, out, width, height, pairs, dpi=None):
@@ -338,6 +401,8 @@ def check_controls(port, work, wmpreview, sample):
 
     try:
         expect('the page paints when it opens', tools.wait_for_paint_after(0))
+        name = tools.text('picture_name')
+        expect('the page names the sample picture', name == 'watermark.bmp (the sample)', name)
         before = tools.canvas()
         expect('a changed position repaints', tools.set_control('position', 'bottomleft'))
         expect('the canvas changed', tools.canvas()[2] != before[2])
@@ -352,20 +417,187 @@ def check_controls(port, work, wmpreview, sample):
         same_as('the chosen picture as wmpreview',
                 A4 + [('piw_size', '1500'), ('piw_position', 'bottomleft'),
                       ('piw_filepath', picture)])
+        name = tools.text('picture_name')
+        expect('the page names the chosen picture', name == 'colours.bmp', name)
+        note = tools.text('picture_note')
+        expect('a good picture gets no warning', note == '', note)
         with_picture = tools.canvas()
-        bad = os.path.join(work, 'broken.bmp')
-        with open(bad, 'wb') as f:
-            f.write(b'BM' + b'\xff' * 10)
-        expect('a bad picture repaints', tools.choose_file(bad))
-        message = tools.evaluate("document.getElementById('status').textContent")
-        expect('a bad picture gets a plain message', 'cannot be drawn' in (message or ''), message)
-        same_as('the sheet without the bad picture as wmpreview',
-                A4 + [('piw_size', '1500'), ('piw_position', 'bottomleft'),
-                      ('piw_filepath', bad)])
+        # The settings download, run by wmpreview in the folder that holds the picture it names,
+        # and the PNG download: both are the pixels the page shows.
+        shown = tools.canvas()
+        text = tools.download('save_settings', os.path.join(work, 'downloads'),
+                              'watermark-preview.txt')
+        expect('the settings download is saved', text is not None)
+        if text is not None:
+            settings = os.path.join(work, 'downloaded-settings.txt')
+            with open(settings, 'wb') as f:
+                f.write(text)
+            expect('the settings name the picture by its file name',
+                   b'\npiw_filepath=colours.bmp\n' in text, text.decode(errors='replace'))
+            out = os.path.join(work, 'from-downloaded-settings.png')
+            subprocess.run([os.path.abspath(wmpreview), '-s', settings, '--size',
+                            f'{width}x{height}', '--dpi', '96', '-o', out], cwd=work, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wrong = differences(read_png(out), shown, width, height)
+            expect('wmpreview -s of the downloaded settings paints the page\'s pixels', not wrong,
+                   f'{len(wrong)} pixels differ, first {wrong[0]}' if wrong else '')
+        png = tools.download('save_png', os.path.join(work, 'downloads'), 'watermark-preview.png')
+        expect('the PNG download is saved', png is not None)
+        if png is not None:
+            saved = os.path.join(work, 'downloaded.png')
+            with open(saved, 'wb') as f:
+                f.write(png)
+            saved_image = read_png(saved)
+            wrong = differences(saved_image, shown, width, height)
+            expect('the PNG download holds the canvas\'s pixels',
+                   saved_image[:2] == (width, height) and not wrong,
+                   f'{saved_image[:2]}, {len(wrong)} pixels differ' if wrong else str(saved_image[:2]))
+        for file_name, data in BAD_PICTURES:
+            bad = os.path.join(work, file_name)
+            with open(bad, 'wb') as f:
+                f.write(data)
+            expect(f'a bad picture ({file_name}) repaints', tools.choose_file(bad))
+            note = tools.text('picture_note')
+            want = wmpreview_warning(wmpreview, work, bad, file_name)
+            expect(f'{file_name}: wmpreview\'s warning', want != '' and note == want,
+                   f'page: {note!r}, wmpreview: {want!r}')
+            same_as(f'{file_name}: the sheet as wmpreview paints it',
+                    A4 + [('piw_size', '1500'), ('piw_position', 'bottomleft'),
+                          ('piw_filepath', bad)])
         expect('the bad picture is not drawn', tools.canvas()[2] != with_picture[2])
-        expect('the page stays usable after a bad picture', tools.set_control('size', '800'))
+        expect('the page stays usable after a bad picture', tools.set_control('size', '80'))
+        missing = '/nowhere/missing.bmp'
+        expect('a page naming a missing picture paints',
+               tools.open(page_url(port, width, height, A4 + [('piw_filepath', missing)])))
+        note = tools.text('picture_note')
+        want = wmpreview_warning(wmpreview, work, missing, missing)
+        expect('a missing picture: wmpreview\'s warning', want != '' and note == want,
+               f'page: {note!r}, wmpreview: {want!r}')
     finally:
         tools.close()
+    return failures
+
+
+def picture_box(canvas, without):
+    """(left, top, right, bottom) of the pixels that differ from the canvas `without` the
+    picture; None when none do."""
+    _, _, rows = canvas
+    _, _, plain = without
+    cells = [(x, y) for y, row in enumerate(rows) for x, pixel in enumerate(row)
+             if pixel != plain[y][x]]
+    if not cells:
+        return None
+    xs, ys = [c[0] for c in cells], [c[1] for c in cells]
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def check_units(port, work):
+    """The size box is in percent of the picture's own size, the offset boxes in inches on the
+    paper: measured on the canvas of an A4 sheet, whose 11.69 inches span 394 of its 424 rows."""
+    failures = []
+    width, height = 300, 424
+    pixels_per_inch = (height - 30) / (29700 / 2540)
+
+    def expect(name, ok, detail=''):
+        print(f'{"ok  " if ok else "FAIL"} {name}')
+        if not ok:
+            failures.append(f'{name}{": " + detail if detail else ""}')
+
+    url = page_url(port, width, height, A4 + [('piw_size', '0'), ('piw_position', 'custom')])
+    tools = DevTools(os.path.join(work, 'profile-units'), url, 640, 480)
+    try:
+        expect('the page for the units paints', tools.wait_for_paint_after(0))
+        picture = os.path.join(work, 'colours-units.bmp')
+        small_bmp(picture)
+        expect('the picture for the units is chosen', tools.choose_file(picture))
+        without = tools.canvas()
+        expect('a size of 1000 % repaints', tools.set_control('size', '1000'))
+        at_centre = picture_box(tools.canvas(), without)
+        query = tools.evaluate('location.search')
+        expect('1000 % is piw_size 10000', 'piw_size=10000' in query, query)
+        if at_centre:
+            # The 7 x 5 picture at ten times its size at 96 dpi: 70 / 96 of an inch wide.
+            drawn = at_centre[2] - at_centre[0]
+            want = 70 / 96 * pixels_per_inch
+            expect(f'1000 % draws the picture {want:.1f} pixels wide', abs(drawn - want) <= 1,
+                   f'{drawn} pixels')
+        expect('1000 % draws the picture', at_centre is not None)
+        moves = [('offset_x', '1', 'piw_positionx_inch=1000', (pixels_per_inch, 0)),
+                 ('offset_y', '0.5', 'piw_positiony_inch=500', (pixels_per_inch, pixels_per_inch / 2))]
+        for control, inches, pair, (right, down) in moves:
+            expect(f'{control} {inches} repaints', tools.set_control(control, inches))
+            query = tools.evaluate('location.search')
+            expect(f'{control} {inches} in is {pair}', pair in query, query)
+            moved = picture_box(tools.canvas(), without)
+            if at_centre and moved:
+                shift = (moved[0] - at_centre[0], moved[1] - at_centre[1])
+                expect(f'{control} {inches} in moves the picture {right:.1f} right and '
+                       f'{down:.1f} down', abs(shift[0] - right) <= 1 and abs(shift[1] - down) <= 1,
+                       f'moved {shift}')
+            else:
+                expect(f'{control} {inches} in leaves the picture on the sheet', False)
+    finally:
+        tools.close()
+    return failures
+
+
+# The page's layout at a phone's window (the phone's browser honouring the page's viewport) and
+# at a desktop's.
+LAYOUTS = [('phone', 390, 844, 3, True), ('desktop', 1024, 768, 1, False)]
+
+
+def check_layout(port, work):
+    """On a phone the preview comes first and lies within the screen's width, the controls under
+    it, each label on one line and nothing wider than the screen; on a desktop the controls stand
+    left of the preview, which keeps its size."""
+    failures = []
+
+    def expect(name, ok, detail=''):
+        print(f'{"ok  " if ok else "FAIL"} {name}')
+        if not ok:
+            failures.append(f'{name}{": " + detail if detail else ""}')
+
+    url = f'http://127.0.0.1:{port}/index.html'
+    for name, width, height, scale, mobile in LAYOUTS:
+        tools = DevTools(os.path.join(work, f'profile-{name}'), 'about:blank', width, height)
+        try:
+            tools.call('Emulation.setDeviceMetricsOverride',
+                       {'width': width, 'height': height, 'deviceScaleFactor': scale,
+                        'mobile': mobile})
+            expect(f'{name}: the page paints', tools.open(url))
+            page = json.loads(tools.evaluate("""JSON.stringify((() => {
+                const box = (e) => { const r = e.getBoundingClientRect();
+                  return [r.left, r.top, r.right, r.bottom]; };
+                const root = document.documentElement;
+                // A label's text gives one rectangle for each line it takes.
+                const lines = [...document.querySelectorAll('fieldset > label')].map((l) => {
+                  const text = document.createRange();
+                  text.selectNodeContents(l);
+                  return [l.textContent, text.getClientRects().length]; });
+                return { viewport: root.clientWidth, scrolled: root.scrollWidth,
+                         canvas: box(document.getElementById('preview')),
+                         form: box(document.getElementById('settings')), lines };
+              })())"""))
+            canvas, form = page['canvas'], page['form']
+            if mobile:
+                expect(f'{name}: the page is laid out {width} CSS pixels wide',
+                       page['viewport'] == width, str(page['viewport']))
+                expect(f'{name}: nothing is wider than the screen',
+                       page['scrolled'] <= page['viewport'], str(page['scrolled']))
+                expect(f'{name}: the preview lies within the screen\'s width',
+                       canvas[0] >= 0 and canvas[2] <= page['viewport'], str(canvas))
+                expect(f'{name}: the preview comes before the controls', canvas[3] <= form[1],
+                       f'preview {canvas}, controls {form}')
+                wrapped = [text for text, count in page['lines'] if count != 1]
+                expect(f'{name}: each label stays on one line', not wrapped, str(wrapped))
+            else:
+                expect(f'{name}: the controls stand left of the preview',
+                       form[2] <= canvas[0] and canvas[1] < form[3],
+                       f'preview {canvas}, controls {form}')
+                expect(f'{name}: the preview keeps its 300 x 424 CSS pixels',
+                       [canvas[2] - canvas[0], canvas[3] - canvas[1]] == [300, 424], str(canvas))
+        finally:
+            tools.close()
     return failures
 
 
@@ -449,11 +681,13 @@ def main():
         if wrong:
             failures.append(f'after a trap: {len(wrong)} pixels differ, first {wrong[0]}')
         failures += check_controls(port, work, wmpreview, sample)
+        failures += check_units(port, work)
+        failures += check_layout(port, work)
         failures += check_device_pixels(port, work, wmpreview, sample)
         # The README's picture of the whole page, when asked for.
         if os.environ.get('WMP_WEB_PAGE_SCREENSHOT'):
             url = f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(README_PAGE)
-            subprocess.run(chromium_command(profile) + ['--window-size=820,470',
+            subprocess.run(chromium_command(profile) + ['--window-size=920,520',
                            f'--screenshot={os.environ["WMP_WEB_PAGE_SCREENSHOT"]}', url],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            timeout=60)
