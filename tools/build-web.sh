@@ -31,9 +31,10 @@ sources() {
     done
 }
 
-# WebAssembly's SIMD and bulk memory instructions (every current browser and Node run them): the
-# compiler's loops over pixels use the one, memset and memcpy of bitmaps the other.
-features="-msimd128 -mbulk-memory"
+# WebAssembly's SIMD instructions (every current browser and Node run them), for the compiler's
+# loops over pixels. Not bulk memory: with it Emscripten 3.1.6 keeps thread_local variables as
+# thread-local storage, which its linker refuses without atomics, threads the page does not have.
+features="-msimd128"
 # Both native targets compute in IEEE double precision with no fused multiply-add; so does this.
 flags="-std=c++17 -O2 $features -Wall -Wextra -Werror -ffp-contract=off -fwasm-exceptions
   -I$root -I$root/include -I$root/winlayer/include -I$root/winlayer/src -DWINLAYER_BUILD"
@@ -47,20 +48,6 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$made_by" ]; then
     printf '%s' "$made_by" >"$stamp"
 fi
 
-# The flags for one source. Emscripten 3.1.6's compiler (LLVM 14) keeps a thread_local variable as
-# thread-local storage when bulk memory is on, and its linker then refuses a module without
-# atomics, which means threads and shared memory the page does not have. Without bulk memory the
-# compiler makes such a variable an ordinary global, which is right for a module that runs on one
-# thread: a source that declares one is compiled so, and so are all sources while
-# $without_bulk_memory is set (those that include GoogleTest, whose headers declare some).
-source_flags() {
-    if [ -n "${without_bulk_memory:-}" ] || grep -q thread_local "$1"; then
-        echo "$flags" | sed 's/-mbulk-memory//'
-    else
-        echo "$flags"
-    fi
-}
-
 # Compiles each source given (newer than its object, or older than a header) and prints the
 # objects; $extra_flags go to every one of them.
 compile() {
@@ -71,8 +58,8 @@ compile() {
         if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find "$root" -name '*.h' \
             -newer "$obj" -not -path "$root/build/*" -print -quit)" ]; then
             echo "em++ $rel" >&2
-            # shellcheck disable=SC2046,SC2086
-            em++ $(source_flags "$src") ${extra_flags:-} -c "$src" -o "$obj" >&2
+            # shellcheck disable=SC2086
+            em++ $flags ${extra_flags:-} -c "$src" -o "$obj" >&2
         fi
         echo "$obj"
     done
@@ -118,13 +105,11 @@ if [ -d "$gtest/src" ] && [ -e /usr/include/stb/stb_image.h ]; then
       -DWMP_TEST_DATA_DIR=\"$root/tests/data\" -DWMP_FUZZ_CRASHERS_DIR=\"$root/fuzz/crashers\"
       -DWMP_BMPSUITE_DIR=\"${WMP_BMPSUITE_DIR:-$root/../shared/bmpsuite}\""
     # shellcheck disable=SC2086
-    without_bulk_memory=1
     tests=$(compile "$gtest"/src/gtest-all.cc "$gtest"/src/gtest_main.cc \
         "$root"/tests/preview_scenes_test.cpp "$root"/tests/preview_scenes_random_test.cpp \
         "$root"/tests/display_resolution_test.cpp "$root"/tests/support/display_resolution_linux.cpp \
         "$root"/tests/support/golden_scenes.cpp "$root"/tests/support/golden_image.cpp \
         "$root"/tests/support/bmp_fixtures.cpp)
-    without_bulk_memory=
     # The tests read the goldens and write their fixtures in the machine's own file system.
     # shellcheck disable=SC2086
     em++ -O2 $features -fwasm-exceptions $core $tests -o "$out/scene_tests.js" -sNODERAWFS=1 \
