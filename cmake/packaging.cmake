@@ -1,14 +1,16 @@
-# Installing and packaging. On Linux `cmake --install` puts the program in bin/, the libraries in
-# lib/, the public header in include/ and the sample picture in share/watermark_preview/sample/,
-# where the installed wmpreview looks for it: plain bin/ and lib/ rather than a multiarch libdir,
-# since the installed program finds its plug-in in ../lib. On Windows each bitness has a folder of
-# its own, x86/ or x64/, holding the DLL with its debug file, .def and import library, and the two
-# hosts with the sample picture beside them in sample/ (where they look for it); the header lies in
-# include/ and the integration notes at the top, the same for both. Both builds installed into one
-# prefix make the one Windows release. `cpack` in a Windows build makes that ZIP, with the other
-# bitness's tree too where WMP_WINDOWS_OTHER_BUILD names its build; in the native build a .deb.
-install(FILES ${CMAKE_SOURCE_DIR}/include/watermark_preview_plugin.h DESTINATION include)
+# Installing and packaging. On Windows each bitness has a folder of its own, x86/ or x64/,
+# holding the DLL with its debug file, .def and import library, and the two hosts with the sample
+# picture beside them in sample/ (where they look for it); the header lies in include/ and the
+# integration notes at the top, the same for both. Both builds installed into one prefix make the
+# one Windows release, and `cpack` in a Windows build makes that ZIP, with the other bitness's
+# tree too where WMP_WINDOWS_OTHER_BUILD names its build. On Linux the layout is Debian's
+# (cmake/install_layout.cmake), and `cpack` makes one .deb for each install component:
+#   layer   libwinlayer1           the layer, libwinlayer.so.1 (.so.1.x.y)
+#   plugin  watermark-preview      the plug-in in its private folder, lib/<arch>/watermark-preview/
+#   dev     watermark-preview-dev  the headers, libwinlayer.so, pkg-config and CMake package files
+#   tools   wmpreview              the program, its manual page and the sample picture
 if(WIN32)
+  install(FILES ${CMAKE_SOURCE_DIR}/include/watermark_preview_plugin.h DESTINATION include)
   install(TARGETS watermark_preview RUNTIME DESTINATION ${WMP_WINDOWS_TREE}
                                     ARCHIVE DESTINATION ${WMP_WINDOWS_TREE})
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
@@ -20,19 +22,10 @@ if(WIN32)
   install(FILES ${CMAKE_SOURCE_DIR}/host/sample/watermark.bmp
           DESTINATION ${WMP_WINDOWS_TREE}/sample)
   install(FILES ${CMAKE_SOURCE_DIR}/docs/INTEGRATION.md DESTINATION .)
-else()
-  install(FILES ${CMAKE_SOURCE_DIR}/host/sample/watermark.bmp
-          DESTINATION share/watermark_preview/sample)
-  # The plug-in finds the layer beside itself; the program finds both in ../lib.
-  set_target_properties(watermark_preview PROPERTIES INSTALL_RPATH "$ORIGIN")
-  install(TARGETS watermark_preview winlayer LIBRARY DESTINATION lib)
-  install(FILES ${CMAKE_SOURCE_DIR}/docs/INTEGRATION.md DESTINATION share/doc/watermark_preview)
-endif()
-foreach(host wmpreview wmdialog)
-  if(NOT TARGET ${host})
-    continue()
-  endif()
-  if(WIN32)
+  foreach(host wmpreview wmdialog)
+    if(NOT TARGET ${host})
+      continue()
+    endif()
     install(TARGETS ${host} RUNTIME DESTINATION ${WMP_WINDOWS_TREE})
     if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
       # The installed hosts are stripped as well; their debug information stays in the build tree.
@@ -40,19 +33,18 @@ foreach(host wmpreview wmdialog)
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${WMP_WINDOWS_TREE}/${host}.exe\"
         COMMAND_ERROR_IS_FATAL ANY)")
     endif()
-  else()
-    set_target_properties(${host} PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
-    install(TARGETS ${host} RUNTIME DESTINATION bin)
-  endif()
-endforeach()
+  endforeach()
+else()
+  include(${CMAKE_CURRENT_LIST_DIR}/linux_install.cmake)
+endif()
 
 set(CPACK_PACKAGE_VENDOR "Watermark Preview Project")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Image watermark preview plug-in for printer settings dialogs, with the wmpreview host")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+      "Image watermark preview plug-in for printer settings dialogs, with the wmpreview host")
   set(CPACK_PACKAGE_FILE_NAME watermark_preview-${PROJECT_VERSION}-windows)
   # This build's tree, and the other bitness's from its build (it installs the same header and
   # notes, and its own tree).
@@ -61,17 +53,6 @@ if(WIN32)
     list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${WMP_WINDOWS_OTHER_BUILD};${PROJECT_NAME};ALL;/")
   endif()
 else()
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_PACKAGE_NAME watermark-preview)
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Watermark Preview Project")
-  # The dependencies and their least versions come from what the binaries link against
-  # (dpkg-shlibdeps, from dpkg-dev); the layer is the package's own library, found in the build
-  # tree.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
-  set(CPACK_STRIP_FILES ON)
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
 endif()
 include(CPack)

@@ -128,12 +128,11 @@ SettingPairs SampleSettings(const std::string& picturePath) {
 std::string SamplePicturePath() {
     const std::string beside = JoinPath(ProgramDirectory(), "sample/watermark.bmp");
     if (IsRegularFile(beside)) return beside;
-    // An installed program lies in bin/, the picture among the installed data files.
+    // An installed program finds the picture where the install put it, relative to its own
+    // folder, wherever the prefix lies; never in the tree it was built from.
     const std::string installed =
-        JoinPath(ProgramDirectory(), "../share/watermark_preview/sample/watermark.bmp");
+        JoinPath(ProgramDirectory(), WMP_INSTALLED_SAMPLE_FROM_PROGRAM "/watermark.bmp");
     if (IsRegularFile(installed)) return installed;
-    // A program run from elsewhere than its build folder still finds the source tree's copy.
-    if (IsRegularFile(WMP_SAMPLE_SOURCE_PATH)) return WMP_SAMPLE_SOURCE_PATH;
     return beside;
 }
 

@@ -18,7 +18,8 @@ enum ExitCode {
 // The settings rendered when none are given: an A4 sheet with the sample picture at its centre.
 SettingPairs SampleSettings(const std::string& picturePath);
 
-// Where the sample picture lies: next to the program, else in the source tree it was built from.
+// Where the sample picture lies: next to the program (in the build tree and on Windows), else where
+// the install put it, relative to the program.
 std::string SamplePicturePath();
 
 int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

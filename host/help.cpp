@@ -32,8 +32,9 @@ Options (a long option's value may also follow an equals sign: --size=600x848):
                         Windows the display's setting decides: when it differs from N the
                         host renders at the display's and says so. The file records the
                         resolution used
-  -p, --plugin PATH     the plug-in library (default: the one next to this program); a name
-                        without a folder is a file in the current folder
+  -p, --plugin PATH     the plug-in library (default: the one next to this program, else the
+                        one installed with it); a name without a folder is a file in the
+                        current folder
   -h, --help            show this help and exit
       --                every argument after it is a KEY=VALUE pair, even one starting with -
 

@@ -28,8 +28,10 @@ std::string PluginLibrary::DefaultPath() {
     const std::string::size_type slash = directory.rfind('/');
     directory = slash == std::string::npos ? "." : directory.substr(0, slash);
     const std::string beside = directory + "/libwatermark_preview.so";
-    // An installed program lies in bin/, its plug-in in the lib/ beside it.
-    const std::string installed = directory + "/../lib/libwatermark_preview.so";
+    // An installed program lies in bin/, its plug-in in the private folder the install put it in
+    // (lib/<architecture>/watermark-preview/), found relative to the program.
+    const std::string installed =
+        directory + "/" WMP_INSTALLED_PLUGIN_FROM_PROGRAM "/libwatermark_preview.so";
     const bool onlyInstalled =
         access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0;
     return onlyInstalled ? installed : beside;

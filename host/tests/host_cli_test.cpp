@@ -4,9 +4,11 @@
 // labels.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "host/cli.h"
 #include "host/contact_sheet.h"
@@ -247,6 +249,46 @@ TEST(HostCommandLine, HelpAndReadmeSayWhatTheResolutionDoesInTheSameWords) {
           "On Windows the display's setting decides", "--dpi N", "1 to 4800"}) {
         EXPECT_NE(help.find(words), std::string::npos) << words << " not in the help:\n" << help;
         EXPECT_NE(readme.find(words), std::string::npos) << words << " not in the README";
+    }
+}
+
+// The manual page (host/wmpreview.1, installed with the Linux package) is written from the help:
+// every option and every setting key the help names is in it, and so is every exit status.
+TEST(HostCommandLine, TheManualPageNamesEveryOptionKeyAndExitStatusOfTheHelp) {
+    std::string manual = ReadAll(WMP_SOURCE_DIR "/host/wmpreview.1");
+    ASSERT_FALSE(manual.empty());
+    // roff writes a hyphen-minus as \-.
+    for (std::string::size_type at; (at = manual.find("\\-")) != std::string::npos;) {
+        manual.erase(at, 1);
+    }
+    const std::string help = HelpText();
+    std::vector<std::string> words;
+    for (std::string::size_type at = 0; (at = help.find('-', at)) != std::string::npos;) {
+        std::string::size_type end = at;
+        while (end < help.size() &&
+               (help[end] == '-' || std::islower(static_cast<unsigned char>(help[end])))) {
+            ++end;
+        }
+        const bool option = at == 0 || help[at - 1] == ' ' || help[at - 1] == '\n';
+        if (option && end - at >= 2) words.push_back(help.substr(at, end - at));
+        at = end;
+    }
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        // A setting key is a line's first word, indented by two blanks and written with '_'.
+        if (line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ' && line[2] != '-') {
+            const std::string key = line.substr(2, line.find(' ', 2) - 2);
+            if (key.find('_') != std::string::npos || key == "orientation" || key == "layout") {
+                words.push_back(key);
+            }
+        }
+    }
+    ASSERT_GE(words.size(), 25u);
+    for (const std::string& word : words) {
+        EXPECT_NE(manual.find(word), std::string::npos) << word << " is not in the manual page";
+    }
+    for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".B 3\n"}) {
+        EXPECT_NE(manual.find(status), std::string::npos) << status << " is not in the manual page";
     }
 }
 

@@ -6,11 +6,18 @@
 # and wmpreview.exe and wmdialog.exe, stripped, of the same processor; each DLL still has its fixed
 # exports, system-only imports and version resource, each tree's wmpreview.exe renders the sample
 # with its own DLL, and a C host compiled against the header and linked with the tree's import
-# library paints with it. Linux: the .deb holds the libraries, the header and wmpreview, stripped, depends on
-# the package of every library they need at the least version they were linked against, and runs
-# once unpacked anywhere.
-# Usage: check_package.sh CPACK BUILD-DIR WORK-DIR SOURCE-DIR linux|windows [TREES]
-# TREES: the Windows trees the ZIP must hold ("x86 x64"), and no other.
+# library paints with it. Linux: one .deb for each part, in Debian's layout: libwinlayer1 holds the
+# layer with its versioned name (libwinlayer.so.1.x.y, the SONAME link, a shlibs file and the
+# ldconfig trigger), watermark-preview the plug-in in its private folder, watermark-preview-dev
+# the headers, the link to link with, the pkg-config and CMake package files, wmpreview the
+# program with its manual page and the sample; each has its copyright file and changelog. The
+# binaries are stripped, each package depends on the package of every library its binaries need
+# (the system's at the least version they were linked against, its siblings at this version), the
+# unpacked program renders the sample, hosts built against the unpacked development files paint,
+# and lintian, where installed, finds no error.
+# Usage: check_package.sh CPACK BUILD-DIR WORK-DIR SOURCE-DIR linux|windows [TREES|LIBDIR]
+# TREES: the Windows trees the ZIP must hold ("x86 x64"), and no other; LIBDIR: on Linux the
+# library folder under /usr (lib/x86_64-linux-gnu).
 set -u
 cpack=$1 build=$2 work=$3 source=$4 platform=$5 trees=${6:-}
 . "$(dirname "$0")/release_checks.sh"
@@ -103,39 +110,96 @@ if [ "$platform" = windows ]; then
     fi
   done
 else
-  set -- "$work/out"/*.deb
-  [ $# -eq 1 ] && [ -f "$1" ] || { echo "FAIL: cpack made no single .deb: $*"; exit 1; }
-  deb=$1
-  [ "$(dpkg-deb -f "$deb" Package)" = "watermark-preview" ] || fail "package name"
-  dpkg-deb -x "$deb" "$work/unpacked" || { echo "FAIL: cannot unpack $deb"; exit 1; }
-  root=$work/unpacked
-  binaries="usr/bin/wmpreview usr/lib/libwatermark_preview.so usr/lib/libwinlayer.so"
-  expect_files "$root" $binaries usr/include/watermark_preview_plugin.h \
-    usr/share/watermark_preview/sample/watermark.bmp usr/share/doc/watermark_preview/INTEGRATION.md
-  expect_same "$root/usr/include/watermark_preview_plugin.h" \
-    "$source/include/watermark_preview_plugin.h"
-  # Each dependency names the least version the binaries were linked against.
-  for entry in $(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n'); do
-    printf '%s\n' "$entry" | grep -q '(>=[^)]*)$' || fail "Depends entry \"$entry\" has no least version"
-  done
-  depends=$(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
-  for binary in $binaries; do
-    [ -f "$root/$binary" ] || continue
-    readelf -S "$root/$binary" | grep -q '\.debug_info' && fail "$binary is not stripped"
-    # Each library the binary needs is either in the package or in a package it depends on.
-    for needed in $(readelf -d "$root/$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-      [ -f "$root/usr/lib/$needed" ] && continue
-      # ldd shows "NAME => PATH (address)", or for the dynamic loader "PATH (address)".
-      path=$(LD_LIBRARY_PATH="$root/usr/lib" ldd "$root/$binary" |
-        sed -n -e "s|^\s*$needed => \(\S*\).*|\1|p" -e "s|^\s*\(/\S*/$needed\) .*|\1|p")
-      owner=$(owning_package "$path")
-      printf '%s\n' "$depends" | grep -qx "$owner" ||
-        fail "$binary needs $needed (package \"$owner\"), which is not in Depends: $depends"
+  libdir=$trees version=$(dpkg-deb -f "$(ls "$work/out"/wmpreview_*.deb 2>/dev/null | head -n 1)" Version 2>/dev/null)
+  merged=$work/unpacked
+  # Each package, what it must hold (besides its copyright file and changelog), and its binaries.
+  packages="libwinlayer1 watermark-preview watermark-preview-dev wmpreview"
+  files_libwinlayer1="usr/$libdir/libwinlayer.so.1 usr/$libdir/libwinlayer.so.1.0.0"
+  files_watermark_preview="usr/$libdir/watermark-preview/libwatermark_preview.so"
+  files_watermark_preview_dev="usr/include/watermark_preview_plugin.h usr/include/winlayer/win32_api.h
+    usr/include/winlayer/display.h usr/include/winlayer/testing.h
+    usr/$libdir/pkgconfig/winlayer.pc usr/$libdir/pkgconfig/watermark-preview.pc
+    usr/$libdir/cmake/WatermarkPreview/WatermarkPreviewConfig.cmake
+    usr/$libdir/cmake/WatermarkPreview/WatermarkPreviewConfigVersion.cmake
+    usr/share/doc/watermark-preview-dev/INTEGRATION.md"
+  files_wmpreview="usr/bin/wmpreview usr/share/man/man1/wmpreview.1.gz
+    usr/share/wmpreview/sample/watermark.bmp"
+  found=$(cd "$work/out" && ls ./*.deb 2>/dev/null | sed 's|^\./||; s|_.*||' | sort | tr '\n' ' ')
+  [ "$found" = "$(printf '%s\n' $packages | sort | tr '\n' ' ')" ] ||
+    fail "cpack made the packages \"$found\", expected \"$packages\""
+  for package in $packages; do
+    deb=$(ls "$work/out/${package}_"*.deb 2>/dev/null | head -n 1)
+    [ -n "$deb" ] || continue
+    dir=$work/$package
+    dpkg-deb -x "$deb" "$dir" && dpkg-deb -x "$deb" "$merged" || { fail "cannot unpack $deb"; continue; }
+    files=$(eval echo "\$files_$(printf '%s' "$package" | tr -- - _)")
+    doc=usr/share/doc/$package
+    # shellcheck disable=SC2086
+    expect_files "$dir" $files $doc/copyright $doc/changelog.gz
+    head -n 1 "$dir/$doc/copyright" 2>/dev/null |
+      grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+      fail "$package: the copyright file is not in the machine-readable format"
+    gzip -dc "$dir/$doc/changelog.gz" 2>/dev/null | head -n 1 | grep -qF "($version)" ||
+      fail "$package: the changelog's latest entry is not version $version"
+    printf '%s\n' "$(dpkg-deb -f "$deb" Maintainer)" | grep -qE '^[^<>]+ <[^<>@ ]+@[^<> ]+>$' ||
+      fail "$package: the maintainer is not \"Name <email>\": $(dpkg-deb -f "$deb" Maintainer)"
+    [ "$(dpkg-deb -f "$deb" Description | wc -l)" -ge 4 ] ||
+      fail "$package has no extended description"
+    # Each dependency names the least version the binaries were linked against, or this version
+    # for a sibling package.
+    for entry in $(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n'); do
+      printf '%s\n' "$entry" | grep -qE "(\(>=[^)]*\)|\(=$version\))\$" ||
+        fail "$package: Depends entry \"$entry\" has no least version"
+    done
+    depends=$(dpkg-deb -f "$deb" Depends | tr -d ' ' | tr ',' '\n' | sed 's/(.*//')
+    for binary in $files; do
+      [ -f "$dir/$binary" ] && [ ! -L "$dir/$binary" ] && readelf -h "$dir/$binary" >/dev/null 2>&1 || continue
+      readelf -S "$dir/$binary" | grep -q '\.debug_info' && fail "$binary is not stripped"
+      # Each library the binary needs is either in the package or in a package it depends on.
+      for needed in $(readelf -d "$dir/$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+        [ -e "$dir/usr/$libdir/$needed" ] && continue
+        if [ -e "$merged/usr/$libdir/$needed" ]; then
+          owner=$(cd "$work/out" && for d in ./*.deb; do
+            dpkg-deb -c "$d" | grep " \./usr/$libdir/$needed\( \|\$\)" >/dev/null &&
+              dpkg-deb -f "$d" Package; done)
+        else
+          # ldd shows "NAME => PATH (address)", or for the dynamic loader "PATH (address)".
+          path=$(LD_LIBRARY_PATH="$merged/usr/$libdir" ldd "$dir/$binary" |
+            sed -n -e "s|^\s*$needed => \(\S*\).*|\1|p" -e "s|^\s*\(/\S*/$needed\) .*|\1|p")
+          owner=$(owning_package "$path")
+        fi
+        printf '%s\n' "$depends" | grep -qx "$owner" ||
+          fail "$binary needs $needed (package \"$owner\"), which is not in $package's Depends: $depends"
+      done
     done
   done
-  expect_runpath "$root/usr/bin/wmpreview" '$ORIGIN/../lib' "$build"
-  expect_runpath "$root/usr/lib/libwatermark_preview.so" '$ORIGIN' "$build"
-  expect_sample_render "" "$root/usr/bin/wmpreview" "$work/elsewhere"
+  # The layer: a versioned name, the link to it, what dpkg-shlibdeps and ldconfig need.
+  readelf -d "$merged/usr/$libdir/libwinlayer.so.1.0.0" 2>/dev/null | grep -qF '(SONAME)' &&
+    readelf -d "$merged/usr/$libdir/libwinlayer.so.1.0.0" | grep -qF '[libwinlayer.so.1]' ||
+    fail "libwinlayer.so.1.0.0 does not have the SONAME libwinlayer.so.1"
+  [ "$(readlink "$work/watermark-preview-dev/usr/$libdir/libwinlayer.so")" = libwinlayer.so.1 ] ||
+    fail "watermark-preview-dev has no link libwinlayer.so to libwinlayer.so.1"
+  layer_deb=$(ls "$work/out"/libwinlayer1_*.deb 2>/dev/null | head -n 1)
+  if [ -n "$layer_deb" ]; then
+    dpkg-deb -e "$layer_deb" "$work/layer-control"
+    grep -qx 'activate-noawait ldconfig' "$work/layer-control/triggers" 2>/dev/null ||
+      fail "libwinlayer1 has no ldconfig trigger"
+    grep -qx "libwinlayer 1 libwinlayer1 (>= $version)" "$work/layer-control/shlibs" 2>/dev/null ||
+      fail "libwinlayer1's shlibs file does not name libwinlayer.so.1"
+  fi
+  expect_same "$merged/usr/include/watermark_preview_plugin.h" \
+    "$source/include/watermark_preview_plugin.h"
+  expect_runpath "$merged/usr/bin/wmpreview" "\$ORIGIN/../$libdir" "$build"
+  expect_runpath "$merged/usr/$libdir/watermark-preview/libwatermark_preview.so" '$ORIGIN/..' "$build"
+  expect_sample_render "" "$merged/usr/bin/wmpreview" "$work/elsewhere"
+  expect_installed_hosts "$(dirname "$cpack")/cmake" "$source" "$merged/usr" "$libdir" "$work/hosts" "$merged"
+  if command -v lintian >/dev/null; then
+    (cd "$work/out" && lintian --fail-on error ./*.deb) \
+      >"$work/lintian.txt" 2>&1 || fail "lintian finds errors: $(cat "$work/lintian.txt")"
+  else
+    echo "lintian is not installed: the packages were not checked against Debian's policy"
+  fi
+  set -- "$work/out"/*.deb
 fi
-[ $failures -eq 0 ] && echo "the package holds what it should: $(basename "$1")"
+[ $failures -eq 0 ] && echo "the packages hold what they should: $(cd "$(dirname "$1")" && echo "$@" | xargs -n 1 basename | tr '\n' ' ')"
 exit $failures

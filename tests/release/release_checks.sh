@@ -11,11 +11,11 @@ expect_files() {  # ROOT FILE...: every FILE lies under ROOT
 
 # Runs the program with no settings from a folder of its own, as a user would after installing:
 # it must find its plug-in and the sample picture in the installed tree, and write a PNG. The
-# picture is the installed one: in share/watermark_preview/sample/, or where the pattern says.
+# picture is the installed one: in share/wmpreview/sample/, or where the pattern says.
 # Usage: expect_sample_render EMULATOR-OR-EMPTY PROGRAM WORK-DIR [PICTURE-PATTERN]
 expect_sample_render() {
   emulator=$1 program=$2 elsewhere=$3
-  picture=${4:-'share[\\/]watermark_preview[\\/]sample[\\/]watermark\.bmp'}
+  picture=${4:-'share/wmpreview/sample/watermark\.bmp'}
   rm -rf "$elsewhere" && mkdir -p "$elsewhere" || return 1
   (cd "$elsewhere" && env -u LD_LIBRARY_PATH $emulator "$program" -o out.png >out.txt 2>err.txt)
   status=$?
@@ -42,3 +42,44 @@ windows_tree_triplet() {  # TREE: x86 or x64
 }
 # The sample picture beside the installed Windows host, in TREE/sample/.
 windows_sample_pattern() { echo "$1[\\/]sample[\\/]watermark\.bmp"; }
+
+# Linux: what the development files promise. A host is built against the installed tree alone,
+# once with pkg-config and once as a CMake project with find_package, and run: it must load the
+# installed plug-in by the path the files name and paint through the installed layer. For an
+# unpacked package the files name /usr; ROOT is then where /usr lies (the packages' root), else
+# empty. Usage: expect_installed_hosts CMAKE SOURCE-DIR PREFIX LIBDIR WORK-DIR [ROOT]
+expect_installed_hosts() {
+  host_cmake=$1 host_source=$2/tests/release/installed_host host_prefix=$3 host_libdir=$4
+  hostwork=$5 sysroot=${6:-}
+  rm -rf "$hostwork" && mkdir -p "$hostwork" || return 1
+  if command -v pkg-config >/dev/null; then
+    pcdir=$host_prefix/$host_libdir/pkgconfig
+    flags=$(PKG_CONFIG_LIBDIR=$pcdir PKG_CONFIG_SYSROOT_DIR=$sysroot \
+      pkg-config --cflags --libs watermark-preview 2>"$hostwork/pkg-config.txt") ||
+      fail "pkg-config does not know watermark-preview: $(cat "$hostwork/pkg-config.txt")"
+    plugin=$sysroot$(PKG_CONFIG_LIBDIR=$pcdir pkg-config --variable=plugin watermark-preview)
+    [ -f "$plugin" ] || fail "pkg-config names the plug-in $plugin, which is not there"
+    # shellcheck disable=SC2086
+    if c++ -std=c++17 -Wall -Wextra -Werror "-DWMP_PLUGIN_PATH=\"$plugin\"" \
+        "$host_source/installed_host.cpp" $flags -o "$hostwork/pkg-config-host" \
+        >"$hostwork/pkg-config-build.txt" 2>&1; then
+      LD_LIBRARY_PATH=$host_prefix/$host_libdir "$hostwork/pkg-config-host" >"$hostwork/pkg-config-run.txt" 2>&1 ||
+        fail "the host built with pkg-config did not paint: $(cat "$hostwork/pkg-config-run.txt")"
+    else
+      fail "pkg-config's flags do not build a host: $(cat "$hostwork/pkg-config-build.txt")"
+    fi
+  else
+    fail "pkg-config is not installed"
+  fi
+  if "$host_cmake" -S "$host_source" -B "$hostwork/cmake" -DCMAKE_PREFIX_PATH="$host_prefix" \
+      -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+      >"$hostwork/cmake-configure.txt" 2>&1 &&
+      "$host_cmake" --build "$hostwork/cmake" >"$hostwork/cmake-build.txt" 2>&1; then
+    grep -q "WatermarkPreview_DIR:PATH=$host_prefix/" "$hostwork/cmake/CMakeCache.txt" ||
+      fail "find_package took another WatermarkPreview than the one in $host_prefix"
+    env -u LD_LIBRARY_PATH "$hostwork/cmake/installed_host" >"$hostwork/cmake-run.txt" 2>&1 ||
+      fail "the host built with find_package did not paint: $(cat "$hostwork/cmake-run.txt")"
+  else
+    fail "find_package(WatermarkPreview) does not build a host: $(cat "$hostwork"/cmake-*.txt)"
+  fi
+}
