@@ -22,6 +22,10 @@ build=${WMP_BENCH_BUILD:-$root/build/bench}
 case $build in /*) ;; *) build=$root/$build ;; esac
 out=$build-results
 mkdir -p "$out"
+# The team's BMP corpus beside the checkout, unless WMP_BMPSUITE_DIR names another (the benchmark
+# itself writes its own pictures; the builds only record where the tests would find the corpus).
+bmpsuite=${WMP_BMPSUITE_DIR:-$root/../shared/bmpsuite}
+jobs=$(nproc)
 building=yes
 everything=yes
 dialog=yes
@@ -37,8 +41,8 @@ done
 
 if [ "$building" = yes ]; then
   cmake -S "$root" -B "$build-linux" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
-    -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
-  cmake --build "$build-linux" -j2 --target paint_bench paint_bench_clock \
+    -DWMP_BMPSUITE_DIR="$bmpsuite" >/dev/null
+  cmake --build "$build-linux" -j "$jobs" --target paint_bench paint_bench_clock \
     watermark_preview >&2
 fi
 # The Windows programs, for all but the thread rows.
@@ -47,13 +51,13 @@ if [ "$building" = yes ] && { [ "$everything" = yes ] || [ "$dialog" = yes ]; };
   if [ "$everything" = yes ] && command -v em++ >/dev/null; then "$root/tools/build-web.sh" >&2; fi
   cmake -S "$root" -B "$build-windows" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
-    -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
-  cmake --build "$build-windows" -j2 --target paint_bench watermark_preview >&2
+    -DWMP_BMPSUITE_DIR="$bmpsuite" >/dev/null
+  cmake --build "$build-windows" -j "$jobs" --target paint_bench watermark_preview >&2
   if [ "$everything" = yes ]; then
     cmake -S "$root" -B "$build-windows-x64" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
-      -DWMP_BMPSUITE_DIR=/work/shared/bmpsuite >/dev/null
-    cmake --build "$build-windows-x64" -j2 --target paint_bench watermark_preview >&2
+      -DWMP_BMPSUITE_DIR="$bmpsuite" >/dev/null
+    cmake --build "$build-windows-x64" -j "$jobs" --target paint_bench watermark_preview >&2
   fi
 fi
 

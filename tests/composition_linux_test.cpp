@@ -1,4 +1,4 @@
-// DrawFilledRect (render/composition.cpp) when the Linux layer's failure seam refuses its pen or
+// DrawFilledRect (render/drawing.cpp) when the Linux layer's failure seam refuses its pen or
 // its brush.
 #include <gtest/gtest.h>
 

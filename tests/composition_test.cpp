@@ -1,5 +1,5 @@
-// The preview's drawing of its page (render/composition.cpp): DrawFilledRect against what the real
-// GDI draws, on both targets.
+// The preview's drawing of its page (render/composition.cpp, render/drawing.cpp): DrawFilledRect
+// against what the real GDI draws, on both targets.
 #include <gtest/gtest.h>
 
 #include <cstdint>

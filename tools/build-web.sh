@@ -102,7 +102,7 @@ gtest=/usr/src/googletest/googletest
 if [ -d "$gtest/src" ] && [ -e /usr/include/stb/stb_image.h ]; then
     extra_flags="-I$root/tests -isystem /usr/include/stb -isystem $gtest/include -I$gtest
       -DWMP_GOLDEN_DIR=\"$root/tests/golden\" -DWMP_PLUGIN_PATH=\"watermark_preview\"
-      -DWMP_TEST_DATA_DIR=\"$root/tests/data\" -DWMP_FUZZ_CRASHERS_DIR=\"$root/fuzz/crashers\"
+      -DWMP_FUZZ_CRASHERS_DIR=\"$root/fuzz/crashers\"
       -DWMP_BMPSUITE_DIR=\"${WMP_BMPSUITE_DIR:-$root/../shared/bmpsuite}\""
     # shellcheck disable=SC2086
     tests=$(compile "$gtest"/src/gtest-all.cc "$gtest"/src/gtest_main.cc \

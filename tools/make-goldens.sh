@@ -6,12 +6,14 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/windows}
+# Absolute: Wine takes no relative prefix, and the script changes folders.
+mkdir -p "$build" && build=$(cd "$build" && pwd)
 # The BMP corpus: WMP_BMPSUITE_DIR if set, else what the build directory was configured with.
 corpus=${WMP_BMPSUITE_DIR:+-DWMP_BMPSUITE_DIR=$WMP_BMPSUITE_DIR}
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DWMP_BENCHMARKS=OFF $corpus >/dev/null
-cmake --build "$build" -j6 --target plugin_tests watermark_preview
+cmake --build "$build" -j "$(nproc)" --target plugin_tests watermark_preview
 
 golden="$root/tests/golden"
 mkdir -p "$golden"

@@ -13,7 +13,7 @@ golden=$root/tests/golden/wmpreview-dpi144
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DWMP_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j2 --target wmpreview host_e2e_test
+cmake --build "$build" -j "$(nproc)" --target wmpreview host_e2e_test
 
 # The prefix the tests' fixture makes for the same build (cmake/wine_prefixes.cmake).
 prefix=$build/wine-prefix-dpi144

@@ -29,7 +29,10 @@ fi
 export WINEDEBUG=-all
 # A new prefix needs neither the .NET nor the HTML engine, and must not wait for their installers.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=d;mshtml=d"}
-export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
+# The run's own prefix, whatever WINEPREFIX the caller has exported: the run stops and restarts the
+# prefix's server, which must not be a prefix in use for something else. WMP_WINE_PREFIX names
+# another one on purpose.
+export WINEPREFIX=${WMP_WINE_PREFIX:-$root/build/wine-prefix}
 mkdir -p "$WINEPREFIX"
 # The settings dialog's tests open windows: Wine draws them on a virtual X display of its own,
 # stopped after the Windows tests. It must be there before the prefix boots: Wine's desktop
@@ -69,7 +72,7 @@ wine wineboot.exe </dev/null >/dev/null 2>&1 || true
 # a 32-bit one refuses 64-bit programs. The default prefix is the run's own and is made anew.
 if grep -q '^#arch=win32' "$WINEPREFIX/system.reg" 2>/dev/null; then
   if [ "$WINEPREFIX" != "$root/build/wine-prefix" ]; then
-    echo "WINEPREFIX $WINEPREFIX is a 32-bit prefix, which cannot run the 64-bit tests" >&2
+    echo "WMP_WINE_PREFIX $WINEPREFIX is a 32-bit prefix, which cannot run the 64-bit tests" >&2
     exit 1
   fi
   echo "== making the 32-bit Wine prefix anew as a 64-bit one"
@@ -85,7 +88,7 @@ trap 'wineserver -k >/dev/null 2>&1 || true; stop_display' EXIT
 
 # The team's BMP corpus normally lies beside the checkout; tests that need it skip without it.
 bmpsuite=${WMP_BMPSUITE_DIR:-}
-for candidate in "$root/../shared/bmpsuite" /work/shared/bmpsuite; do
+for candidate in "$root/../shared/bmpsuite"; do
   if [ -z "$bmpsuite" ] && [ -d "$candidate" ]; then bmpsuite=$(cd "$candidate" && pwd); fi
 done
 [ -n "$bmpsuite" ] || echo "== no BMP corpus found: the tests that need it will skip"

@@ -186,14 +186,7 @@ WINLAYER_API BOOL WINAPI StretchBlt(HDC dst, int x, int y, int width, int height
     // on Windows, rather than throwing through a C interface.
     try {
         const PixelsInUse inUse(*to.bitmap, *from.bitmap);
-        if (to.bitmap == from.bitmap) {
-            // The raster code reads and writes separate surfaces: stretching a bitmap onto itself
-            // reads from a snapshot.
-            FailAllocationIfAsked();
-            const Surface snapshot = from.bitmap->surface;
-            return StretchCopy(destination, snapshot, request, conversion);
-        }
-        return StretchCopy(destination, from.bitmap->surface, request, conversion);
+        return StretchCopy(destination, source, request, conversion);
     } catch (const std::bad_alloc&) {
         return FALSE;
     }

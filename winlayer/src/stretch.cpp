@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "fault_seam.h"
+
 namespace winlayer {
 namespace {
 
@@ -334,6 +336,9 @@ bool StretchCopy(Surface& dst, const Surface& src, const StretchRequest& request
     if (x.spans.empty() || y.spans.empty()) return true;
     if (x.onlyDroppedPixelInside || y.onlyDroppedPixelInside) return false;
     if (&src == &dst) {
+        // A bitmap stretched onto itself: the part the spans read is copied first, and running
+        // out of memory for it fails the call.
+        FailAllocationIfAsked();
         i64 dx = 0, dy = 0;
         const Surface box = CopyReadBox(src, x, y, dx, dy);
         AndSourceBlocks(dst, box, dx, dy, x, y, conversion);
