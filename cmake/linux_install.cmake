@@ -12,7 +12,7 @@ string(REGEX REPLACE " *<.*$" "" WMP_COPYRIGHT_HOLDER "${WMP_PACKAGE_MAINTAINER}
 # links with in the development package.
 install(TARGETS winlayer EXPORT WatermarkPreviewTargets
         LIBRARY DESTINATION ${WMP_INSTALL_LIBDIR} COMPONENT layer NAMELINK_COMPONENT dev)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/winlayer/include/winlayer
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/winlayer/include/winlayer
         DESTINATION ${WMP_INSTALL_INCLUDEDIR} COMPONENT dev FILES_MATCHING PATTERN "*.h")
 
 # The plug-in keeps its unversioned name: hosts load it with dlopen by path, never link it. It
@@ -21,7 +21,7 @@ file(RELATIVE_PATH plugin_to_lib /prefix/${WMP_INSTALL_PLUGINDIR} /prefix/${WMP_
 string(REGEX REPLACE "/$" "" plugin_to_lib "${plugin_to_lib}")
 set_target_properties(watermark_preview PROPERTIES INSTALL_RPATH "$ORIGIN/${plugin_to_lib}")
 install(TARGETS watermark_preview LIBRARY DESTINATION ${WMP_INSTALL_PLUGINDIR} COMPONENT plugin)
-install(FILES ${CMAKE_SOURCE_DIR}/include/watermark_preview_plugin.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/watermark_preview_plugin.h
         DESTINATION ${WMP_INSTALL_INCLUDEDIR} COMPONENT dev)
 
 # The program finds the layer through its run path and its plug-in and sample picture relative to
@@ -29,7 +29,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/include/watermark_preview_plugin.h
 if(TARGET wmpreview)
   set_target_properties(wmpreview PROPERTIES INSTALL_RPATH "$ORIGIN/${WMP_LIBDIR_FROM_BINDIR}")
   install(TARGETS wmpreview RUNTIME DESTINATION ${WMP_INSTALL_BINDIR} COMPONENT tools)
-  install(FILES ${CMAKE_SOURCE_DIR}/host/sample/watermark.bmp
+  install(FILES ${PROJECT_SOURCE_DIR}/host/sample/watermark.bmp
           DESTINATION ${WMP_INSTALL_SAMPLEDIR} COMPONENT tools)
 endif()
 
@@ -37,14 +37,14 @@ endif()
 # same source gives the same bytes. WMP_GZIP(SOURCE OUTPUT).
 find_program(WMP_GZIP NAMES gzip REQUIRED)
 function(wmp_gzip source output)
-  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   execute_process(COMMAND ${WMP_GZIP} -9 -n -c ${source} OUTPUT_FILE ${output}
                   COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
-set(debian_out ${CMAKE_BINARY_DIR}/debian)
+set(debian_out ${PROJECT_BINARY_DIR}/debian)
 file(MAKE_DIRECTORY ${debian_out})
 if(TARGET wmpreview)
-  wmp_gzip(${CMAKE_SOURCE_DIR}/host/wmpreview.1 ${debian_out}/wmpreview.1.gz)
+  wmp_gzip(${PROJECT_SOURCE_DIR}/host/wmpreview.1 ${debian_out}/wmpreview.1.gz)
   install(FILES ${debian_out}/wmpreview.1.gz DESTINATION ${WMP_INSTALL_MANDIR}/man1
           COMPONENT tools)
 endif()
@@ -65,7 +65,7 @@ foreach(entry IN LISTS WMP_DEBIAN_PACKAGES)
   install(FILES ${debian_out}/copyright ${debian_out}/changelog.gz
           DESTINATION ${WMP_INSTALL_DOCDIR}/${package} COMPONENT ${component})
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/docs/INTEGRATION.md
+install(FILES ${PROJECT_SOURCE_DIR}/docs/INTEGRATION.md
         DESTINATION ${WMP_INSTALL_DOCDIR}/watermark-preview-dev COMPONENT dev)
 
 # How a host finds the layer and the plug-in: a CMake package (find_package(WatermarkPreview)),

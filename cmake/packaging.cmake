@@ -10,7 +10,7 @@
 #   dev     watermark-preview-dev  the headers, libwinlayer.so, pkg-config and CMake package files
 #   tools   wmpreview              the program, its manual page and the sample picture
 if(WIN32)
-  install(FILES ${CMAKE_SOURCE_DIR}/include/watermark_preview_plugin.h DESTINATION include)
+  install(FILES ${PROJECT_SOURCE_DIR}/include/watermark_preview_plugin.h DESTINATION include)
   install(TARGETS watermark_preview RUNTIME DESTINATION ${WMP_WINDOWS_TREE}
                                     ARCHIVE DESTINATION ${WMP_WINDOWS_TREE})
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
@@ -18,10 +18,10 @@ if(WIN32)
   endif()
   # The module-definition file the DLL is linked with: the exports' undecorated names and fixed
   # ordinals, for integrators' import-library tools.
-  install(FILES ${CMAKE_SOURCE_DIR}/plugin/watermark_preview.def DESTINATION ${WMP_WINDOWS_TREE})
-  install(FILES ${CMAKE_SOURCE_DIR}/host/sample/watermark.bmp
+  install(FILES ${PROJECT_SOURCE_DIR}/plugin/watermark_preview.def DESTINATION ${WMP_WINDOWS_TREE})
+  install(FILES ${PROJECT_SOURCE_DIR}/host/sample/watermark.bmp
           DESTINATION ${WMP_WINDOWS_TREE}/sample)
-  install(FILES ${CMAKE_SOURCE_DIR}/docs/INTEGRATION.md DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/INTEGRATION.md DESTINATION .)
   foreach(host wmpreview wmdialog)
     if(NOT TARGET ${host})
       continue()
@@ -40,7 +40,7 @@ endif()
 
 set(CPACK_PACKAGE_VENDOR "Watermark Preview Project")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -48,7 +48,7 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME watermark_preview-${PROJECT_VERSION}-windows)
   # This build's tree, and the other bitness's from its build (it installs the same header and
   # notes, and its own tree).
-  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
   if(WMP_WINDOWS_OTHER_BUILD)
     list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${WMP_WINDOWS_OTHER_BUILD};${PROJECT_NAME};ALL;/")
   endif()
