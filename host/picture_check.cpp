@@ -5,6 +5,7 @@
 #include "host/printable.h"
 #include "host/system.h"
 #include "render/bmp_layout.h"
+#include "winlayer/picture_limits.h"
 
 namespace {
 
@@ -18,10 +19,9 @@ using bmp_layout::kRgb;
 using bmp_layout::kRle4;
 using bmp_layout::kRle8;
 
-// The Linux layer's limits (a side of 32767, 2^26 pixels); the Windows loader's lie near them
-// for a 32-bit process.
-constexpr std::int64_t kMaxSide = 32767;
-constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
+// The Linux layer's reader's limits; the Windows loader's lie near them for a 32-bit process.
+constexpr std::int64_t kMaxSide = winlayer::kMaxPictureSide;
+constexpr std::int64_t kMaxPixels = static_cast<std::int64_t>(winlayer::kMaxPicturePixels);
 
 const unsigned char* Bytes(const std::string& bytes) {
     return reinterpret_cast<const unsigned char*>(bytes.data());

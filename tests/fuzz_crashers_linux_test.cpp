@@ -12,13 +12,14 @@
 #include "host/canvas.h"
 #include "platform/win32.h"
 #include "support/bmp_fixtures.h"
+#include "winlayer/picture_limits.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr long kMaxSide = 32767;
-constexpr long long kMaxPixels = 1ll << 26;
+constexpr long kMaxSide = winlayer::kMaxPictureSide;
+constexpr long long kMaxPixels = static_cast<long long>(winlayer::kMaxPicturePixels);
 
 std::vector<fs::path> KeptInputs() {
     std::vector<fs::path> inputs;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "winlayer/picture_limits.h"
+
 namespace winlayer {
 
 // The largest bitmap CreateCompatibleBitmap and CreateDIBSection make: 2^27 pixels, 512 MiB at
@@ -14,12 +16,8 @@ namespace winlayer {
 // 16384 and beyond).
 constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 27;
 
-// The largest picture the BMP reader makes. A watermark thumbnail never needs more, and it bounds
-// the memory a hostile header can make us allocate to 256 MiB of 32-bit pixels (at any shape; a
-// side is also limited to what a 16-bit coordinate holds, as GDI coordinates of the drawing code
-// are).
-constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 26;
-constexpr std::int64_t kMaxPictureSide = 32767;
+// The largest picture the BMP reader makes: kMaxPicturePixels and kMaxPictureSide, in
+// winlayer/picture_limits.h, which the hosts' picture check includes too.
 
 static_assert(kMaxPicturePixels <= static_cast<std::uint64_t>(kMaxBitmapPixels),
               "every picture the reader makes is a bitmap the layer can hold");
