@@ -25,7 +25,7 @@ bool RunGuarded(Guarded what, GuardedThunk thunk, void* context);
 
 // Whether the calling thread's innermost guard stands around a call into another module: that
 // guard, not the trap, takes the faults raised inside it.
-bool InsideGuardedCall() noexcept;
+bool InsideCallOut() noexcept;
 
 template <typename Call>
 auto CallOut(Call call) -> decltype(call()) {

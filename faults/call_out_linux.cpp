@@ -17,6 +17,6 @@ void ThrowPendingFault() {
     std::terminate();
 }
 
-bool InsideGuardedCall() noexcept { return false; }
+bool InsideCallOut() noexcept { return false; }
 
 }  // namespace faults

@@ -21,7 +21,7 @@ thread_local EXCEPTION_POINTERS pendingPointers;
 }  // namespace
 
 bool GuardTakes(const EXCEPTION_RECORD& record) {
-    return IsProcessorFault(record) && InsidePluginEntry();
+    return IsProcessorFault(record) && InsideExportedFunction();
 }
 
 void KeepPendingFault(const EXCEPTION_RECORD& record) {
@@ -29,11 +29,11 @@ void KeepPendingFault(const EXCEPTION_RECORD& record) {
     pendingRecord.ExceptionRecord = nullptr;
 }
 
-bool InsideGuardedCall() noexcept {
+bool InsideCallOut() noexcept {
     return innermostGuard != nullptr && innermostGuard->what == Guarded::Call;
 }
 
-bool InsideAnyGuard() noexcept { return innermostGuard != nullptr; }
+bool InsideAnyGuardFrame() noexcept { return innermostGuard != nullptr; }
 
 void ResumeInInnermostGuard(EXCEPTION_RECORD* record) { ResumeInGuard(*innermostGuard, record); }
 
@@ -49,7 +49,7 @@ bool RunGuarded(Guarded what, GuardedThunk thunk, void* context) {
 void ThrowPendingFault() {
     pendingPointers.ExceptionRecord = &pendingRecord;
     pendingPointers.ContextRecord = nullptr;
-    DeliverFault(&pendingPointers);
+    ThrowFault(&pendingPointers);
 }
 
 }  // namespace faults

@@ -11,6 +11,6 @@ thread_local int entryDepth = 0;
 EntryScope::EntryScope() noexcept { ++entryDepth; }
 EntryScope::~EntryScope() { --entryDepth; }
 
-bool InsidePluginEntry() noexcept { return entryDepth > 0; }
+bool InsideExportedFunction() noexcept { return entryDepth > 0; }
 
 }  // namespace faults

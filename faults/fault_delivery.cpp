@@ -26,7 +26,7 @@ bool IsProcessorFault(const EXCEPTION_RECORD& record) {
     return (code & 0xE0000000u) == 0xC0000000u || code == kGuardPage;
 }
 
-void DeliverFault(EXCEPTION_POINTERS* info) {
+void ThrowFault(EXCEPTION_POINTERS* info) {
     const se_translator_function translator = CurrentTranslator();
     const EXCEPTION_RECORD* record = info->ExceptionRecord;
     if (translator != nullptr) {

@@ -9,7 +9,7 @@
 namespace faults {
 
 // Whether the calling thread is inside one of the plug-in's exported functions (see EntryScope).
-bool InsidePluginEntry() noexcept;
+bool InsideExportedFunction() noexcept;
 
 // Puts the trap in place for the whole process; calls nest, and the trap stays until the last
 // RemoveFaultTrap. The loader entry point calls these; tests that drive the plug-in's code
@@ -28,6 +28,6 @@ bool IsProcessorFault(const EXCEPTION_RECORD& record);
 // Throws for a fault that the trap took, on the faulting thread: whatever the thread's translator
 // throws, or, on a thread without one, an object of a type outside the std::exception tree, so
 // that only catch-all handlers see it. `info` and its record must outlive the throw's start.
-[[noreturn]] void DeliverFault(EXCEPTION_POINTERS* info);
+[[noreturn]] void ThrowFault(EXCEPTION_POINTERS* info);
 
 }  // namespace faults

@@ -100,7 +100,7 @@ DWORD CodeFor(int signal, int reason) {
     }
 }
 
-[[noreturn]] __attribute__((noinline)) void RedirectedFault() { DeliverFault(&savedPointers); }
+[[noreturn]] __attribute__((noinline)) void ThrowRedirectedFault() { ThrowFault(&savedPointers); }
 
 // Where a call that landed outside any code came from: on these processors the call pushed its
 // return address, which is on the top of the stack when the first fetch at the target faults.
@@ -118,16 +118,16 @@ std::uintptr_t* ReturnAddressSlot(ucontext_t* context) {
 
 void EnterThrowerFromCall(ucontext_t* context) {
 #if defined(__x86_64__)
-    context->uc_mcontext.gregs[REG_RIP] = reinterpret_cast<greg_t>(&RedirectedFault);
+    context->uc_mcontext.gregs[REG_RIP] = reinterpret_cast<greg_t>(&ThrowRedirectedFault);
 #elif defined(__i386__)
-    context->uc_mcontext.gregs[REG_EIP] = reinterpret_cast<greg_t>(&RedirectedFault);
+    context->uc_mcontext.gregs[REG_EIP] = reinterpret_cast<greg_t>(&ThrowRedirectedFault);
 #else
     (void)context;
 #endif
 }
 
 // A fetch fault at the instruction pointer itself, from a call in our code.
-bool IsCallOutOfCode(int signal, const siginfo_t* info, ucontext_t* context) {
+bool IsCallThatLandedOutsideCode(int signal, const siginfo_t* info, ucontext_t* context) {
     if (signal != SIGSEGV && signal != SIGBUS) return false;
     if (info->si_addr != FaultingInstruction(context)) return false;
     const std::uintptr_t* slot = ReturnAddressSlot(context);
@@ -217,8 +217,9 @@ void OnSignal(int signal, siginfo_t* info, void* rawContext) {
     auto* context = static_cast<ucontext_t*>(rawContext);
     const void* instruction = FaultingInstruction(context);
     // Only what the processor raised: a signal sent by a process is no fault of our code.
-    if (trapActive.load(std::memory_order_relaxed) && info->si_code > 0 && InsidePluginEntry()) {
-        if (IsCallOutOfCode(signal, info, context)) {
+    if (trapActive.load(std::memory_order_relaxed) && info->si_code > 0 &&
+        InsideExportedFunction()) {
+        if (IsCallThatLandedOutsideCode(signal, info, context)) {
             // No code to unwind from at the target: the thread resumes in the thrower instead,
             // through sigreturn, which also unblocks the signal.
             SaveFault(signal, info, context);
@@ -229,7 +230,7 @@ void OnSignal(int signal, siginfo_t* info, void* rawContext) {
             SaveFault(signal, info, context);
             // The handler is installed with SA_NODEFER and an empty mask, so the throw, which
             // never returns through sigreturn, leaves no signal blocked behind it.
-            DeliverFault(&savedPointers);
+            ThrowFault(&savedPointers);
         }
     }
     PassOn(signal, info, rawContext);

@@ -32,7 +32,7 @@ constexpr ULONG_PTR kExecuteFault = 8;
 // A call through a bad pointer from our code: the processor faulted on fetching the first
 // instruction at the target (the inaccessible address is the instruction's own), and the return
 // address that the call pushed points back into our code.
-bool IsCallOutOfCode(const EXCEPTION_RECORD& record, const CONTEXT& context) {
+bool IsCallThatLandedOutsideCode(const EXCEPTION_RECORD& record, const CONTEXT& context) {
     if (record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record.NumberParameters < 2) {
         return false;
     }
@@ -58,8 +58,8 @@ bool InNoModule(const void* address) {
 
 LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
     EXCEPTION_RECORD* record = info->ExceptionRecord;
-    if (!IsProcessorFault(*record) || !InsidePluginEntry()) return EXCEPTION_CONTINUE_SEARCH;
-    if (InsideGuardedCall()) {
+    if (!IsProcessorFault(*record) || !InsideExportedFunction()) return EXCEPTION_CONTINUE_SEARCH;
+    if (InsideCallOut()) {
         // The guard's frame handler takes the fault once the frames above it had their say. A
         // fault in code of no module may never get that far (the layer that runs it can treat it
         // as fatal first): the guard takes it at once.
@@ -67,11 +67,11 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
         return EXCEPTION_CONTINUE_SEARCH;
     }
     CONTEXT* context = info->ContextRecord;
-    const bool callOutOfCode = IsCallOutOfCode(*record, *context);
+    const bool callOutOfCode = IsCallThatLandedOutsideCode(*record, *context);
     if (!callOutOfCode && !InOwnModule(record->ExceptionAddress)) {
         // Another module's fault outside a guarded call goes to the frame handlers, down to the
         // request's guard; one in code of no module goes to the request's guard at once.
-        if (InsideAnyGuard() && InNoModule(record->ExceptionAddress)) {
+        if (InsideAnyGuardFrame() && InNoModule(record->ExceptionAddress)) {
             ResumeInInnermostGuard(record);
         }
         return EXCEPTION_CONTINUE_SEARCH;
@@ -101,7 +101,7 @@ void FindOwnModule() {
 
 }  // namespace
 
-void ThrowRedirectedFault() { DeliverFault(&savedPointers); }
+void ThrowRedirectedFault() { ThrowFault(&savedPointers); }
 
 bool InOwnModule(const void* address) noexcept {
     const auto at = reinterpret_cast<std::uintptr_t>(address);

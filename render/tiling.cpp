@@ -17,7 +17,7 @@ namespace {
 
 // One axis of the tiled fill, in canvas pixels. Only the part of the sheet that lies on the
 // canvas is filled: the clip keeps every pixel outside the sheet as it was.
-struct Axis {
+struct TileAxis {
     int start = 0;       // first canvas pixel filled
     int length = 0;      // pixels filled; 0 when the sheet misses the canvas on this axis
     int step = 0;        // the drawn size: tile width or height
@@ -29,8 +29,9 @@ struct Axis {
     int copyLength = 0;
 };
 
-Axis PlanAxis(std::int64_t sheetStart, std::int64_t sheetEnd, std::int64_t canvasLength, int step) {
-    Axis axis;
+TileAxis LayOutTileAxis(std::int64_t sheetStart, std::int64_t sheetEnd, std::int64_t canvasLength,
+                        int step) {
+    TileAxis axis;
     const std::int64_t start = std::max<std::int64_t>(sheetStart, 0);
     const std::int64_t end = std::min(sheetEnd, canvasLength);
     if (end <= start) return axis;
@@ -53,7 +54,7 @@ struct Run {
 
 // The fill's first period: from the phase to the tile's edge, then the tile's pixels before the
 // phase, as far as the fill reaches. Without an edge inside the fill, the copy is the fill.
-int PeriodRuns(const Axis& axis, Run runs[2]) {
+int PeriodRuns(const TileAxis& axis, Run runs[2]) {
     if (!axis.wraps) {
         runs[0] = {0, 0, axis.length};
         return 1;
@@ -66,7 +67,7 @@ int PeriodRuns(const Axis& axis, Run runs[2]) {
     return 2;
 }
 
-int PeriodLength(const Axis& axis) {
+int PeriodLength(const TileAxis& axis) {
     return axis.wraps ? std::min(axis.step, axis.length) : axis.length;
 }
 
@@ -108,8 +109,8 @@ void RepeatDown(HDC fill, int done, int total, int width) {
 bool DrawTilesFromOneCopy(HDC dc, HDC source, SIZE picture, const RECT& sheet, SIZE drawn) {
     SIZE canvas = {0, 0};
     if (!MeasureSelectedBitmap(dc, &canvas)) return false;
-    const Axis across = PlanAxis(sheet.left, sheet.right, canvas.cx, drawn.cx);
-    const Axis down = PlanAxis(sheet.top, sheet.bottom, canvas.cy, drawn.cy);
+    const TileAxis across = LayOutTileAxis(sheet.left, sheet.right, canvas.cx, drawn.cx);
+    const TileAxis down = LayOutTileAxis(sheet.top, sheet.bottom, canvas.cy, drawn.cy);
     if (across.length == 0 || down.length == 0) return true;  // no tile reaches the canvas
     // A tile edge in view with a tile wider than the canvas: one tile's copy would outgrow it.
     if (across.copyLength > canvas.cx || down.copyLength > canvas.cy) return false;

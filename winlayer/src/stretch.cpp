@@ -54,7 +54,7 @@ struct Span {
     std::int32_t last;
 };
 
-struct Axis {
+struct StretchAxis {
     i64 destOrigin;
     int destExtent;
     i64 srcOrigin;
@@ -69,7 +69,7 @@ struct AxisResult {
     bool onlyDroppedPixelInside = false;
 };
 
-AxisResult MapAxis(const Axis& a, const AxisPlan* plan) {
+AxisResult MapAxis(const StretchAxis& a, const AxisPlan* plan) {
     AxisResult result;
     const i64 s = Length(a.srcExtent), d = Length(a.destExtent);
     const bool dropLast = DropsLast(a.srcExtent, a.destExtent);
@@ -324,11 +324,11 @@ bool StretchCopy(Surface& dst, const Surface& src, const StretchRequest& request
     const SignedRect& to = request.destination;
     const SignedRect& from = request.source;
     const AxisResult x =
-        MapAxis(Axis{to.x, to.width, from.x, from.width, clip.left, clip.right, src.width},
+        MapAxis(StretchAxis{to.x, to.width, from.x, from.width, clip.left, clip.right, src.width},
                 plan != nullptr ? &plan->x : nullptr);
-    const AxisResult y =
-        MapAxis(Axis{to.y, to.height, from.y, from.height, clip.top, clip.bottom, src.height},
-                plan != nullptr ? &plan->y : nullptr);
+    const AxisResult y = MapAxis(
+        StretchAxis{to.y, to.height, from.y, from.height, clip.top, clip.bottom, src.height},
+        plan != nullptr ? &plan->y : nullptr);
     // Nothing visible to write succeeds. Otherwise Windows fails the single-pixel case whose
     // left-out last source pixel is the only one inside the source bitmap. (Wine also fails some
     // other calls whose visible pixels all lack a source inside the bitmap, by no rule found; we
