@@ -31,22 +31,22 @@ void PlacePicture(HDC dc, const WString& position, const RECT& sheet, const SIZE
     const std::int32_t rightX = PixelDifference(sheet.right, drawn.cx);
     const std::int32_t bottomY = PixelDifference(sheet.bottom, drawn.cy);
 
-    if (position == words::kTopLeft) {
+    if (position == values::kTopLeft) {
         *origin = {sheet.left, sheet.top};
-    } else if (position == words::kTopCenter) {
+    } else if (position == values::kTopCenter) {
         *origin = {centredX, sheet.top};
-    } else if (position == words::kTopRight) {
+    } else if (position == values::kTopRight) {
         *origin = {rightX, sheet.top};
-    } else if (position == words::kBottomLeft) {
+    } else if (position == values::kBottomLeft) {
         *origin = {sheet.left, bottomY};
-    } else if (position == words::kBottomCenter) {
+    } else if (position == values::kBottomCenter) {
         *origin = {centredX, bottomY};
-    } else if (position == words::kBottomRight) {
+    } else if (position == values::kBottomRight) {
         *origin = {rightX, bottomY};
     } else {
         // "center" is the custom offset with both offsets 0.
         const int dpi = sys::GetDeviceCaps(dc, LOGPIXELSY);
-        const bool centred = position == words::kCenter;
+        const bool centred = position == values::kCenter;
         const std::int32_t ox = centred ? 0 : offset.x;
         const std::int32_t oy = centred ? 0 : offset.y;
         // The paper height loses its last two digits here (an integer division); the product is

@@ -19,8 +19,8 @@ constexpr LONG kLeadingMargin = 10;
 constexpr LONG kTrailingMargin = 20;
 
 bool IsMultiplePagesPerSheet(const WString& layout) {
-    return layout == words::kTwoPagesPerSheet || layout == words::kSixPagesPerSheet ||
-           layout == words::kEightPagesPerSheet;
+    return layout == values::kTwoPagesPerSheet || layout == values::kSixPagesPerSheet ||
+           layout == values::kEightPagesPerSheet;
 }
 
 }  // namespace
@@ -32,8 +32,8 @@ SIZE PaperOnSheet(const DocumentSettings& document) {
     paper.cx = ToThousandthInch(ParseScaledNumber(document.width, 0));
     paper.cy = ToThousandthInch(ParseScaledNumber(document.height, 0));
     // The two exchanges are independent: landscape with several pages per sheet cancels out.
-    if (document.orientation == words::kLandscape) std::swap(paper.cx, paper.cy);
-    if (IsMultiplePagesPerSheet(document.layout) && document.perLogicalPage != words::kOn) {
+    if (document.orientation == values::kLandscape) std::swap(paper.cx, paper.cy);
+    if (IsMultiplePagesPerSheet(document.layout) && document.perLogicalPage != values::kOn) {
         std::swap(paper.cx, paper.cy);
     }
     return paper;

@@ -23,7 +23,7 @@ constexpr WString::size_type kExtensionLength = 4;
 bool NamesBitmapFile(const WString& path) {
     WString extension;
     if (path.size() > kExtensionLength) extension = path.substr(path.size() - kExtensionLength);
-    return ToLowerCopy(extension) == words::kBmpExtension;
+    return ToLowerCopy(extension) == values::kBmpExtension;
 }
 
 // An open file of the kernel's, closed when the object goes.
@@ -144,7 +144,7 @@ void DrawWatermarkPicture(HDC dc, HDC target, const RECT& sheet, const SIZE& pap
         sys::StretchBlt(target, static_cast<int>(x), static_cast<int>(y), drawn.cx, drawn.cy,
                         source.get(), 0, 0, picture.bmWidth, picture.bmHeight, SRCCOPY);
     };
-    if (repeat == words::kOn) {
+    if (repeat == values::kOn) {
         DrawTiles(target, source.get(), SIZE{picture.bmWidth, picture.bmHeight}, sheet, drawn);
     } else {
         POINT origin = {0, 0};

@@ -18,7 +18,8 @@ constexpr WCHAR kRepeat[] = WIDE("piw_repeat");
 constexpr WCHAR kPosition[] = WIDE("piw_position");
 }  // namespace keys
 
-namespace words {
+// The values a setting's value is compared with.
+namespace values {
 constexpr WCHAR kOn[] = WIDE("on");
 constexpr WCHAR kLandscape[] = WIDE("landscape");
 constexpr WCHAR kTwoPagesPerSheet[] = WIDE("2pagespersheet");
@@ -32,4 +33,4 @@ constexpr WCHAR kBottomCenter[] = WIDE("bottomcenter");
 constexpr WCHAR kBottomRight[] = WIDE("bottomright");
 constexpr WCHAR kCenter[] = WIDE("center");
 constexpr WCHAR kBmpExtension[] = WIDE(".bmp");
-}  // namespace words
+}  // namespace values

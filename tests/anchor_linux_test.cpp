@@ -13,7 +13,7 @@ class ResolutionRestorer {
     ResolutionRestorer() = default;
     ResolutionRestorer(const ResolutionRestorer&) = delete;
     ResolutionRestorer& operator=(const ResolutionRestorer&) = delete;
-    ~ResolutionRestorer() { WlSetDeviceResolution(96); }
+    ~ResolutionRestorer() { WlForceResolutionForTests(96); }
 };
 
 // A resolution of 0 makes the divisor 0 and the offset times the resolution 0: no finite scale,
@@ -21,7 +21,7 @@ class ResolutionRestorer {
 TEST(CalcImageOrigin, ZeroResolutionCentres) {
     const ResolutionRestorer restorer;
     const long dcsBefore = WlObjectsAlive(OBJ_MEMDC);
-    WlSetDeviceResolution(0);
+    WlForceResolutionForTests(0);
     const OriginCase cases[] = {
         {WIDE("custom"), {20, 10, 150, 190}, {11690, 16533}, {22, 17}, {1000, -500}, {74, 92}},
         {WIDE("center"), {20, 10, 150, 190}, {11690, 16533}, {22, 17}, {1000, -500}, {74, 92}},

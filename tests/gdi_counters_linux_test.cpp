@@ -101,10 +101,10 @@ TEST(GdiCounters, FailNextCreationsFailsThatManyThenStops) {
 
 TEST(GdiCounters, DeviceResolutionIsSettable) {
     const HDC dc = CreateCompatibleDC(nullptr);
-    WlSetDeviceResolution(144);
+    WlForceResolutionForTests(144);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 144);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 144);
-    WlSetDeviceResolution(96);
+    WlForceResolutionForTests(96);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
     EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), WlStockBitmap());
     DeleteDC(dc);

@@ -229,12 +229,14 @@ WINLAYER_API void WlFailNextCreations(DWORD objectType, int count) {
     TableGuard()->FailNextCreations(objectType, count);
 }
 
-WINLAYER_API void WlSetDeviceResolution(int dotsPerInch) { TableGuard()->resolution = dotsPerInch; }
+WINLAYER_API void WlForceResolutionForTests(int dotsPerInch) {
+    TableGuard()->resolution = dotsPerInch;
+}
 
 WINLAYER_API BOOL WlSetDisplayResolution(int dotsPerInch) {
     if (dotsPerInch < WL_MIN_DISPLAY_RESOLUTION || dotsPerInch > WL_MAX_DISPLAY_RESOLUTION)
         return FALSE;
-    WlSetDeviceResolution(dotsPerInch);
+    WlForceResolutionForTests(dotsPerInch);
     return TRUE;
 }
 

@@ -33,7 +33,7 @@ WINLAYER_API void WlFailNextFileReads(int count);
 // The resolution memory device contexts report for LOGPIXELSX and LOGPIXELSY, any value, also
 // those no display has (0, negative) that a test needs; hosts use WlSetDisplayResolution
 // (winlayer/display.h).
-WINLAYER_API void WlSetDeviceResolution(int dotsPerInch);
+WINLAYER_API void WlForceResolutionForTests(int dotsPerInch);
 
 // How many times a large pixel block of a freed bitmap has been handed to a new one in this
 // process (see winlayer/src/pixel_pool.h).
