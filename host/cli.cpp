@@ -1,6 +1,5 @@
 #include "host/cli.h"
 
-#include <cctype>
 #include <memory>
 
 #include "host/contact_sheet.h"
@@ -25,12 +24,6 @@ bool IsRegularFile(const std::string& path) {
     return ReadFileHead(path, 0).kind == FileKind::kRegular;
 }
 
-bool EndsInBmp(const std::string& path) {
-    std::string tail = path.size() > 4 ? path.substr(path.size() - 4) : "";
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".bmp";
-}
-
 // The plug-in says nothing when it cannot draw the picture; the user of a command line deserves
 // a hint. The first "piw_filepath" is the one the plug-in uses.
 void WarnAboutPicture(const SettingPairs& pairs, std::ostream& err) {
@@ -38,7 +31,7 @@ void WarnAboutPicture(const SettingPairs& pairs, std::ostream& err) {
         if (pair.key != "piw_filepath") continue;
         const std::string& path = pair.value;
         if (path.empty()) return;
-        if (!EndsInBmp(path)) {
+        if (!NamesBitmapFile(path)) {
             err << "wmpreview: warning: piw_filepath \"" << Printable(path)
                 << "\" does not end in .bmp: the preview shows no picture\n";
             return;

@@ -1,5 +1,6 @@
 #include "host/picture_check.h"
 
+#include <cctype>
 #include <cstdint>
 
 #include "host/printable.h"
@@ -161,4 +162,22 @@ std::string PictureWarning(const std::string& path, const PictureVerdict& verdic
                    "): the preview may show no picture";
     }
     return "";
+}
+
+bool NamesBitmapFile(const std::string& path) {
+    constexpr std::string::size_type kExtensionLength = 4;
+    if (path.size() <= kExtensionLength) return false;
+    std::string tail = path.substr(path.size() - kExtensionLength);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".bmp";
+}
+
+std::string PictureNote(const std::string& path, const std::string& shownAs) {
+    if (path.empty()) return "";
+    std::string note = !NamesBitmapFile(path)
+                           ? "the picture name does not end in .bmp: the preview shows no picture"
+                           : PictureWarning(shownAs, CheckPicture(path));
+    if (!note.empty())
+        note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
+    return note;
 }

@@ -28,3 +28,13 @@ PictureVerdict CheckPicture(const std::string& path);
 // prefix: "the watermark picture \"x.bmp\" does not exist: the preview shows no picture". Empty
 // for a usable picture.
 std::string PictureWarning(const std::string& path, const PictureVerdict& verdict);
+
+// Whether the plug-in takes `path` for a bitmap file at all, as its own rule is: a name of more
+// than four characters whose last four are ".bmp" in any case. Any other name draws no picture,
+// and its file is never looked at.
+bool NamesBitmapFile(const std::string& path);
+
+// The note a window shows beside the preview (the dialog's, the web page's): the picture check's
+// warning, or that the name does not end in .bmp, as a sentence; `shownAs` is the name the user
+// knows the picture by. Empty for no path and for a usable picture.
+std::string PictureNote(const std::string& path, const std::string& shownAs);

@@ -5,7 +5,6 @@
 // the page's to say, as the system's display settings say it to a host on Windows.
 #include <emscripten/emscripten.h>
 
-#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,25 +59,6 @@ void CopyAsRgba(const Canvas& canvas) {
             pixels[at++] = 0xFF;
         }
     }
-}
-
-bool EndsInBmp(const std::string& path) {
-    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : path;
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".bmp";
-}
-
-// The settings dialog's note for the picture: the host's picture check, worded as the command
-// line's warning, begun with a capital letter. Empty for no picture and for a usable one.
-std::string PictureNote(const std::string& path, const std::string& shownAs) {
-    if (path.empty()) return "";
-    std::string note = !EndsInBmp(path) ? "the picture name does not end in .bmp: the preview "
-                                          "shows no picture"
-                                        : PictureWarning(shownAs, CheckPicture(path));
-    if (!note.empty()) {
-        note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
-    }
-    return note;
 }
 
 }  // namespace

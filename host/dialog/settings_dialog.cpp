@@ -4,7 +4,6 @@
 #include <commdlg.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "host/dialog/dialog_layout.h"
 #include "host/picture_check.h"
@@ -296,18 +295,8 @@ void FillControls(HWND dialog, DialogData* data, const DialogState& state) {
     data->filling = false;
 }
 
-// A line the user can read without knowing the check's vocabulary; empty for a usable picture.
-std::wstring PictureNote(const std::string& path) {
-    if (path.empty()) return L"";
-    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : path;
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string note = tail != ".bmp" ? "the picture name does not end in .bmp: the preview "
-                                        "shows no picture"
-                                      : PictureWarning(path, CheckPicture(path));
-    if (!note.empty())
-        note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
-    return WidenUtf8(note);
-}
+// The picture note as the dialog's window text.
+std::wstring PictureNoteText(const std::string& path) { return WidenUtf8(PictureNote(path, path)); }
 
 void UpdateEnabled(HWND dialog, const DialogState& state) {
     const bool custom = Selection(dialog, kPaperList) == kPaperSizeCount;
@@ -365,7 +354,7 @@ void Refresh(HWND dialog) {
     DataOf(dialog)->last = state;
     SetPreviewSettings(GetDlgItem(dialog, kPreview), PairsFromState(state));
     const bool inputChanged = SetNote(dialog, kInputNote, inputNote);
-    const bool pictureChanged = SetNote(dialog, kPictureNote, PictureNote(state.picturePath));
+    const bool pictureChanged = SetNote(dialog, kPictureNote, PictureNoteText(state.picturePath));
     if (inputChanged || pictureChanged) LayOutNotes(dialog, DataOf(dialog)->dpi);
     UpdateEnabled(dialog, state);
 }
@@ -500,7 +489,7 @@ void OnDpiChanged(HWND dialog, DialogData* data, int dpi, const RECT* suggested)
     SetWindowPos(dialog, nullptr, suggested->left, suggested->top,
                  suggested->right - suggested->left, suggested->bottom - suggested->top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    LayOutNotes(dialog, dpi);  // the notes' heights follow the new font
+    LayOutNotes(dialog, dpi);  // as tall as the notes need, whatever the suggested rectangle
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
