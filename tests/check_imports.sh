@@ -23,10 +23,10 @@ case $target in
   *) echo "unknown target $target"; exit 1 ;;
 esac
 [ -n "$imported" ] || { echo "no imports read from $plugin"; exit 1; }
-unexpected=$(printf '%s\n' "$imported" | sort -u |
-  grep -vxF -f "$(printf '%s\n' $guarded >"${TMPDIR:-/tmp}/guarded.$$"; echo "${TMPDIR:-/tmp}/guarded.$$")" |
-  grep -vxF -f "$allowed" || true)
-rm -f "${TMPDIR:-/tmp}/guarded.$$"
+# The imports that are neither guarded nor allowed.
+unexpected=$( { printf '%s\n' $guarded; grep -v '^#' "$allowed"; } | sort -u >"${TMPDIR:-/tmp}/known.$$"
+  printf '%s\n' "$imported" | sort -u | comm -23 - "${TMPDIR:-/tmp}/known.$$")
+rm -f "${TMPDIR:-/tmp}/known.$$"
 if [ -n "$unexpected" ]; then
   echo "$plugin takes functions that neither the fault guard wraps nor $allowed allows:"
   printf '  %s\n' $unexpected
