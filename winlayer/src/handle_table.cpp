@@ -125,10 +125,10 @@ HandleTable::Entry* HandleTable::Resolve(HGDIOBJ handle) {
     return &entry;
 }
 
-std::shared_ptr<GdiObjectData> HandleTable::Find(HGDIOBJ handle, DWORD type) {
-    Entry* entry = Resolve(handle);
+const std::shared_ptr<GdiObjectData>* HandleTable::Find(HGDIOBJ handle, DWORD type) {
+    const Entry* entry = Resolve(handle);
     if (entry == nullptr || entry->type != type) return nullptr;
-    return entry->data;
+    return &entry->data;
 }
 
 DWORD HandleTable::TypeOf(HGDIOBJ handle) {

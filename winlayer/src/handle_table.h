@@ -62,12 +62,14 @@ class HandleTable {
     // The object behind a live handle of this kind, or null for anything else.
     template <typename Data>
     Data* Get(HGDIOBJ handle, DWORD type) {
-        return static_cast<Data*>(Find(handle, type).get());
+        const std::shared_ptr<GdiObjectData>* found = Find(handle, type);
+        return found != nullptr ? static_cast<Data*>(found->get()) : nullptr;
     }
     // The same, kept alive by the caller's reference after the lock is let go.
     template <typename Data>
     std::shared_ptr<Data> Share(HGDIOBJ handle, DWORD type) {
-        return std::static_pointer_cast<Data>(Find(handle, type));
+        const std::shared_ptr<GdiObjectData>* found = Find(handle, type);
+        return found != nullptr ? std::static_pointer_cast<Data>(*found) : nullptr;
     }
     // The kind of a live handle, 0 for anything else.
     DWORD TypeOf(HGDIOBJ handle);
@@ -101,7 +103,8 @@ class HandleTable {
     struct Entry;
     HandleTable();
     ~HandleTable();
-    std::shared_ptr<GdiObjectData> Find(HGDIOBJ handle, DWORD type);
+    // The live object's reference, not copied: most calls only look at the object under the lock.
+    const std::shared_ptr<GdiObjectData>* Find(HGDIOBJ handle, DWORD type);
     Entry* Resolve(HGDIOBJ handle);
     HGDIOBJ Insert(DWORD type, std::unique_ptr<GdiObjectData> data, bool stock);
     void Destroy(Entry& entry);
