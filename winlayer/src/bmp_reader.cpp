@@ -27,11 +27,13 @@ constexpr std::uint32_t kBiRle8 = 1;
 constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
 
-bool ReadFileHeader(Context& c) {
-    if (!c.bytes.Has(0, kFileHeaderSize)) return Refuse(c, "shorter than a file header");
-    if (c.bytes.ByteOr0(0) != 'B' || c.bytes.ByteOr0(1) != 'M') return Refuse(c, "no BM signature");
+bool ReadFileHeader(Context& context) {
+    if (!context.bytes.Has(0, kFileHeaderSize))
+        return Refuse(context, "shorter than a file header");
+    if (context.bytes.ByteOr0(0) != 'B' || context.bytes.ByteOr0(1) != 'M')
+        return Refuse(context, "no BM signature");
     // bfSize and the reserved words are ignored, as the Windows loader ignores them.
-    c.pixelOffset = c.bytes.U32(10);
+    context.pixelOffset = context.bytes.U32(10);
     return true;
 }
 
@@ -48,137 +50,146 @@ Channel MakeChannel(std::uint32_t mask) {
     return channel;
 }
 
-void SetMasks(Context& c, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
-    c.channels[0] = MakeChannel(red);
-    c.channels[1] = MakeChannel(green);
-    c.channels[2] = MakeChannel(blue);
+void SetMasks(Context& context, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    context.channels[0] = MakeChannel(red);
+    context.channels[1] = MakeChannel(green);
+    context.channels[2] = MakeChannel(blue);
 }
 
-bool ReadDimensions(Context& c, std::int64_t width, std::int64_t height) {
+bool ReadDimensions(Context& context, std::int64_t width, std::int64_t height) {
     // A negative width has no documented meaning (the Windows loader makes a black bitmap of it).
-    if (width <= 0) return Refuse(c, "width not positive");
-    if (height == 0) return Refuse(c, "height zero");
-    c.topDown = height < 0;
-    if (c.topDown) height = -height;
+    if (width <= 0) return Refuse(context, "width not positive");
+    if (height == 0) return Refuse(context, "height zero");
+    context.topDown = height < 0;
+    if (context.topDown) height = -height;
     if (width > kMaxPictureSide || height > kMaxPictureSide)
-        return Refuse(c, "a side exceeds the size limit");
+        return Refuse(context, "a side exceeds the size limit");
     std::uint64_t pixels = 0;
     if (!CheckedProduct(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
                         kMaxPicturePixels, &pixels)) {
-        return Refuse(c, "more pixels than the size limit");
+        return Refuse(context, "more pixels than the size limit");
     }
-    c.width = static_cast<std::int32_t>(width);
-    c.height = static_cast<std::int32_t>(height);
+    context.width = static_cast<std::int32_t>(width);
+    context.height = static_cast<std::int32_t>(height);
     return true;
 }
 
 // Which pixel decoder the bit count and compression call for, with the channel masks.
-bool ChooseEncoding(Context& c) {
+bool ChooseEncoding(Context& context) {
     const std::uint64_t masksAt =
         kFileHeaderSize + 40;  // inside a V4/V5 header, or just after a 40-byte one
-    switch (c.compression) {
+    switch (context.compression) {
         case kBiRgb:
-            switch (c.bitCount) {
+            switch (context.bitCount) {
                 case 1:
                 case 4:
                 case 8:
-                    c.encoding = Encoding::kIndexed;
+                    context.encoding = Encoding::kIndexed;
                     return true;
                 case 16:
-                    c.encoding = Encoding::kBitfields;
-                    SetMasks(c, 0x7c00, 0x03e0, 0x001f);
+                    context.encoding = Encoding::kBitfields;
+                    SetMasks(context, 0x7c00, 0x03e0, 0x001f);
                     return true;
                 case 24:
-                    c.encoding = Encoding::kRgb24;
+                    context.encoding = Encoding::kRgb24;
                     return true;
                 case 32:
-                    c.encoding = Encoding::kCopy32;
+                    context.encoding = Encoding::kCopy32;
                     return true;
                 default:
-                    return Refuse(c, "unsupported bit count");
+                    return Refuse(context, "unsupported bit count");
             }
         case kBiRle8:
         case kBiRle4: {
-            const bool eight = c.compression == kBiRle8;
-            if (c.bitCount != (eight ? 8 : 4)) return Refuse(c, "RLE with a mismatched bit count");
+            const bool eight = context.compression == kBiRle8;
+            if (context.bitCount != (eight ? 8 : 4))
+                return Refuse(context, "RLE with a mismatched bit count");
             // Run-length data is bottom-up by definition: a top-down RLE file is malformed.
-            if (c.topDown) return Refuse(c, "top-down RLE");
-            c.encoding = eight ? Encoding::kRle8 : Encoding::kRle4;
+            if (context.topDown) return Refuse(context, "top-down RLE");
+            context.encoding = eight ? Encoding::kRle8 : Encoding::kRle4;
             return true;
         }
         case kBiBitfields: {
-            if (c.bitCount != 16 && c.bitCount != 32)
-                return Refuse(c, "bitfields need 16 or 32 bpp");
-            if (!c.bytes.Has(masksAt, 12)) return Refuse(c, "bitfield masks missing");
-            if (c.headerSize == kInfoHeaderSize) c.tableOffset += 12;
-            const std::uint32_t r = c.bytes.U32(masksAt), g = c.bytes.U32(masksAt + 4),
-                                b = c.bytes.U32(masksAt + 8);
-            if (c.bitCount == 32 && r == 0xff0000u && g == 0xff00u && b == 0xffu) {
-                c.encoding = Encoding::kCopy32;  // the top byte is kept, as for BI_RGB
+            if (context.bitCount != 16 && context.bitCount != 32)
+                return Refuse(context, "bitfields need 16 or 32 bpp");
+            if (!context.bytes.Has(masksAt, 12)) return Refuse(context, "bitfield masks missing");
+            if (context.headerSize == kInfoHeaderSize) context.tableOffset += 12;
+            const std::uint32_t red = context.bytes.U32(masksAt),
+                                green = context.bytes.U32(masksAt + 4),
+                                blue = context.bytes.U32(masksAt + 8);
+            if (context.bitCount == 32 && red == 0xff0000u && green == 0xff00u && blue == 0xffu) {
+                context.encoding = Encoding::kCopy32;  // the top byte is kept, as for BI_RGB
             } else {
-                c.encoding = Encoding::kBitfields;
-                SetMasks(c, r, g, b);
+                context.encoding = Encoding::kBitfields;
+                SetMasks(context, red, green, blue);
             }
             return true;
         }
         default:
-            return Refuse(c, "unsupported compression");
+            return Refuse(context, "unsupported compression");
     }
 }
 
-bool ReadInfoHeader(Context& c) {
-    if (!c.bytes.Has(kFileHeaderSize, 4)) return Refuse(c, "no info header");
-    c.headerSize = c.bytes.U32(kFileHeaderSize);
+bool ReadInfoHeader(Context& context) {
+    if (!context.bytes.Has(kFileHeaderSize, 4)) return Refuse(context, "no info header");
+    context.headerSize = context.bytes.U32(kFileHeaderSize);
     const std::uint64_t at = kFileHeaderSize;
-    if (c.headerSize == kCoreHeaderSize) {
-        if (!c.bytes.Has(at, kCoreHeaderSize)) return Refuse(c, "info header cut short");
-        c.bitCount = c.bytes.U16(at + 10);
-        c.compression = kBiRgb;
-        c.tableOffset = at + kCoreHeaderSize;
-        return ReadDimensions(c, c.bytes.U16(at + 4), c.bytes.U16(at + 6)) && ChooseEncoding(c);
+    if (context.headerSize == kCoreHeaderSize) {
+        if (!context.bytes.Has(at, kCoreHeaderSize))
+            return Refuse(context, "info header cut short");
+        context.bitCount = context.bytes.U16(at + 10);
+        context.compression = kBiRgb;
+        context.tableOffset = at + kCoreHeaderSize;
+        return ReadDimensions(context, context.bytes.U16(at + 4), context.bytes.U16(at + 6)) &&
+               ChooseEncoding(context);
     }
-    if (c.headerSize != kInfoHeaderSize && c.headerSize != kV4HeaderSize &&
-        c.headerSize != kV5HeaderSize) {
-        return Refuse(c, "unsupported info header size");
+    if (context.headerSize != kInfoHeaderSize && context.headerSize != kV4HeaderSize &&
+        context.headerSize != kV5HeaderSize) {
+        return Refuse(context, "unsupported info header size");
     }
-    if (!c.bytes.Has(at, c.headerSize)) return Refuse(c, "info header cut short");
-    const auto width = static_cast<std::int32_t>(c.bytes.U32(at + 4));
-    const auto height = static_cast<std::int32_t>(c.bytes.U32(at + 8));
+    if (!context.bytes.Has(at, context.headerSize)) return Refuse(context, "info header cut short");
+    const auto width = static_cast<std::int32_t>(context.bytes.U32(at + 4));
+    const auto height = static_cast<std::int32_t>(context.bytes.U32(at + 8));
     // Planes, densities and biSizeImage are ignored, as the Windows loader ignores them.
-    c.bitCount = c.bytes.U16(at + 14);
-    c.compression = c.bytes.U32(at + 16);
-    c.colorsUsed = c.bytes.U32(at + 32);
-    c.tableOffset = at + c.headerSize;
-    return ReadDimensions(c, width, height) && ChooseEncoding(c);
+    context.bitCount = context.bytes.U16(at + 14);
+    context.compression = context.bytes.U32(at + 16);
+    context.colorsUsed = context.bytes.U32(at + 32);
+    context.tableOffset = at + context.headerSize;
+    return ReadDimensions(context, width, height) && ChooseEncoding(context);
 }
 
-bool ReadColorTable(Context& c) {
-    const std::uint64_t entrySize = c.headerSize == kCoreHeaderSize ? 3 : 4;
-    std::uint64_t entries = c.colorsUsed;  // for 16, 24 and 32 bpp the table only takes room
-    if (c.encoding == Encoding::kIndexed || c.encoding == Encoding::kRle8 ||
-        c.encoding == Encoding::kRle4) {
-        const std::uint32_t full = 1u << c.bitCount;
-        const std::uint32_t count = c.colorsUsed != 0 && c.colorsUsed < full ? c.colorsUsed : full;
-        c.palette.resize(count);
+bool ReadColorTable(Context& context) {
+    const std::uint64_t entrySize = context.headerSize == kCoreHeaderSize ? 3 : 4;
+    std::uint64_t entries = context.colorsUsed;  // for 16, 24 and 32 bpp the table only takes room
+    if (context.encoding == Encoding::kIndexed || context.encoding == Encoding::kRle8 ||
+        context.encoding == Encoding::kRle4) {
+        const std::uint32_t full = 1u << context.bitCount;
+        const std::uint32_t count =
+            context.colorsUsed != 0 && context.colorsUsed < full ? context.colorsUsed : full;
+        context.palette.resize(count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint64_t e = c.tableOffset + i * entrySize;
+            const std::uint64_t entryAt = context.tableOffset + i * entrySize;
             // An entry cut off by the end of the file reads as zeros like any missing byte.
-            c.palette[i] = static_cast<std::uint32_t>(c.bytes.ByteOr0(e)) |
-                           static_cast<std::uint32_t>(c.bytes.ByteOr0(e + 1)) << 8 |
-                           static_cast<std::uint32_t>(c.bytes.ByteOr0(e + 2)) << 16;
+            context.palette[i] =
+                static_cast<std::uint32_t>(context.bytes.ByteOr0(entryAt)) |
+                static_cast<std::uint32_t>(context.bytes.ByteOr0(entryAt + 1)) << 8 |
+                static_cast<std::uint32_t>(context.bytes.ByteOr0(entryAt + 2)) << 16;
         }
         entries = count;
         // Only an exact black-then-white table (reserved bytes zero) gives a monochrome bitmap.
-        c.monochrome = c.bitCount == 1 && count >= 2 && c.bytes.Has(c.tableOffset, 2 * entrySize) &&
-                       c.palette[0] == 0 && c.palette[1] == 0xffffffu &&
-                       (entrySize == 3 || (c.bytes.ByteOr0(c.tableOffset + 3) == 0 &&
-                                           c.bytes.ByteOr0(c.tableOffset + 7) == 0));
+        context.monochrome =
+            context.bitCount == 1 && count >= 2 &&
+            context.bytes.Has(context.tableOffset, 2 * entrySize) && context.palette[0] == 0 &&
+            context.palette[1] == 0xffffffu &&
+            (entrySize == 3 || (context.bytes.ByteOr0(context.tableOffset + 3) == 0 &&
+                                context.bytes.ByteOr0(context.tableOffset + 7) == 0));
     }
     std::uint64_t tableBytes = 0;
     // colorsUsed is at most 2^32 and an entry 4 bytes, so this cannot leave 64 bits; the limit is
     // only what the product may be.
     CheckedProduct(entries, entrySize, std::numeric_limits<std::uint64_t>::max(), &tableBytes);
-    c.dataOffset = c.pixelOffset != 0 ? c.pixelOffset : c.tableOffset + tableBytes;
+    context.dataOffset =
+        context.pixelOffset != 0 ? context.pixelOffset : context.tableOffset + tableBytes;
     return true;
 }
 
@@ -236,36 +247,40 @@ auto GrowInto(std::vector<std::uint8_t>& buffer) {
 
 // Run-length data is read whole: it is usually far smaller than the picture it codes, and a
 // row's codes have no fixed place in the file to read them from.
-void ReadRle(const Context& c, ClippedSource& source, Surface& s) {
-    const std::uint64_t left = std::min<std::uint64_t>(source.BytesFrom(c.dataOffset),
+void ReadRle(const Context& context, ClippedSource& source, Surface& surface) {
+    const std::uint64_t left = std::min<std::uint64_t>(source.BytesFrom(context.dataOffset),
                                                        std::numeric_limits<std::size_t>::max());
     std::vector<std::uint8_t> buffer;
-    DecodeRle(c, source.Window(c.dataOffset, static_cast<std::size_t>(left), GrowInto(buffer)), s);
+    DecodeRle(context,
+              source.Window(context.dataOffset, static_cast<std::size_t>(left), GrowInto(buffer)),
+              surface);
 }
 
 // Uncompressed rows, a band at a time through one buffer. The buffer holds a whole band or, when
 // the file has less from the first row on, all of that; either way each band's window holds
 // every byte of its rows that the file has, which is what DecodeRows needs of it.
-void ReadRows(const Context& c, ClippedSource& source, Surface& s) {
-    const std::uint64_t stride = RowStride(c);
+void ReadRows(const Context& context, ClippedSource& source, Surface& surface) {
+    const std::uint64_t stride = RowStride(context);
     const std::uint64_t bandRows = std::max<std::uint64_t>(1, kBandBytes / stride);
     std::vector<std::uint8_t> buffer;
-    for (std::int32_t first = 0; first < c.height;) {
+    for (std::int32_t first = 0; first < context.height;) {
         const auto end = static_cast<std::int32_t>(
-            std::min<std::uint64_t>(c.height, static_cast<std::uint64_t>(first) + bandRows));
-        const std::uint64_t offset = c.dataOffset + static_cast<std::uint64_t>(first) * stride;
+            std::min<std::uint64_t>(context.height, static_cast<std::uint64_t>(first) + bandRows));
+        const std::uint64_t offset =
+            context.dataOffset + static_cast<std::uint64_t>(first) * stride;
         const auto want =
             static_cast<std::size_t>(static_cast<std::uint64_t>(end - first) * stride);
-        DecodeRows(c, source.Window(offset, want, GrowInto(buffer)), first, end, s);
+        DecodeRows(context, source.Window(offset, want, GrowInto(buffer)), first, end, surface);
         first = end;
     }
 }
 
-std::optional<Surface> Result(const Context& c, bool ok, Surface& s, std::string* reason) {
+std::optional<Surface> Result(const Context& context, bool ok, Surface& surface,
+                              std::string* reason) {
     if (reason != nullptr && ok) reason->clear();
-    if (reason != nullptr && !ok) *reason = c.reason;
+    if (reason != nullptr && !ok) *reason = context.reason;
     if (!ok) return std::nullopt;
-    return std::move(s);
+    return std::move(surface);
 }
 
 }  // namespace
@@ -273,7 +288,9 @@ std::optional<Surface> Result(const Context& c, bool ok, Surface& s, std::string
 static_assert(kHeadBytes == kFileHeaderSize + kV5HeaderSize + 256 * 4,
               "the head holds the widest header and the widest colour table");
 
-bool ReadHeaders(Context& c) { return ReadFileHeader(c) && ReadInfoHeader(c) && ReadColorTable(c); }
+bool ReadHeaders(Context& context) {
+    return ReadFileHeader(context) && ReadInfoHeader(context) && ReadColorTable(context);
+}
 
 bool CheckedProduct(std::uint64_t a, std::uint64_t b, std::uint64_t limit, std::uint64_t* out) {
     if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) return false;

@@ -13,8 +13,8 @@ namespace bmp {
 
 namespace {
 
-std::uint32_t Lookup(const Context& c, std::uint32_t index) {
-    return index < c.palette.size() ? c.palette[index] : 0;  // past the table: black
+std::uint32_t Lookup(const Context& context, std::uint32_t index) {
+    return index < context.palette.size() ? context.palette[index] : 0;  // past the table: black
 }
 
 // A channel value widened (or narrowed) to 8 bits: narrow channels are shifted up and their top
@@ -22,29 +22,29 @@ std::uint32_t Lookup(const Context& c, std::uint32_t index) {
 // what the Windows loader produces, measured for every width.
 std::uint32_t Expand(const Channel& channel, std::uint32_t pixel) {
     if (channel.bits == 0) return 0;
-    const std::uint32_t x = (pixel & channel.mask) >> channel.shift;
-    if (channel.bits >= 8) return x >> (channel.bits - 8);
-    const std::uint32_t up = x << (8 - channel.bits);
+    const std::uint32_t value = (pixel & channel.mask) >> channel.shift;
+    if (channel.bits >= 8) return value >> (channel.bits - 8);
+    const std::uint32_t up = value << (8 - channel.bits);
     return up | (up >> channel.bits);
 }
 
 // One row's pixels from its bytes, all of them present (a row the file cuts short is padded with
 // zeros first): every uncompressed encoding but 24 bpp is decoded here and nowhere else, in plain
 // loops the compiler can make fast.
-void DecodeRow(const Context& c, const std::uint8_t* in, std::uint32_t* __restrict out) {
-    const std::int32_t width = c.width;
-    const std::vector<std::uint32_t>& colours = c.indexColours;
-    switch (c.encoding) {
+void DecodeRow(const Context& context, const std::uint8_t* in, std::uint32_t* __restrict out) {
+    const std::int32_t width = context.width;
+    const std::vector<std::uint32_t>& colours = context.indexColours;
+    switch (context.encoding) {
         case Encoding::kCopy32:
             // The file's words are the pixels as they lie: both targets are little-endian.
             std::memcpy(out, in, static_cast<std::size_t>(width) * sizeof(*out));
             return;
         case Encoding::kIndexed: {
-            if (c.bitCount == 8) {
+            if (context.bitCount == 8) {
                 for (std::int32_t x = 0; x < width; ++x) out[x] = colours[in[x]];
                 return;
             }
-            const unsigned bits = static_cast<unsigned>(c.bitCount);
+            const unsigned bits = static_cast<unsigned>(context.bitCount);
             const unsigned mask = (1u << bits) - 1;
             for (std::int32_t x = 0; x < width; ++x) {
                 const std::uint64_t bit = static_cast<std::uint64_t>(x) * bits;
@@ -53,7 +53,7 @@ void DecodeRow(const Context& c, const std::uint8_t* in, std::uint32_t* __restri
             return;
         }
         case Encoding::kBitfields: {
-            const int bytes = c.bitCount / 8;
+            const int bytes = context.bitCount / 8;
             for (std::int32_t x = 0; x < width; ++x, in += bytes) {
                 std::uint32_t pixel =
                     static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8;
@@ -61,8 +61,9 @@ void DecodeRow(const Context& c, const std::uint8_t* in, std::uint32_t* __restri
                     pixel |= static_cast<std::uint32_t>(in[2]) << 16 |
                              static_cast<std::uint32_t>(in[3]) << 24;
                 }
-                out[x] = Expand(c.channels[0], pixel) << 16 | Expand(c.channels[1], pixel) << 8 |
-                         Expand(c.channels[2], pixel);
+                out[x] = Expand(context.channels[0], pixel) << 16 |
+                         Expand(context.channels[1], pixel) << 8 |
+                         Expand(context.channels[2], pixel);
             }
             return;
         }
@@ -76,31 +77,34 @@ void DecodeRow(const Context& c, const std::uint8_t* in, std::uint32_t* __restri
 // Rows whose bytes are all present: row r's bytes at in + r * stride, its pixels at
 // out + r * step. 24 bpp bands go to their kernel in one call: a call per row would cost a good
 // part of decoding a narrow picture.
-void DecodeRowsInPlace(const Context& c, const std::uint8_t* in, std::uint64_t stride,
+void DecodeRowsInPlace(const Context& context, const std::uint8_t* in, std::uint64_t stride,
                        std::uint32_t* out, std::ptrdiff_t step, std::int32_t rows) {
-    if (c.encoding == Encoding::kRgb24) {
-        c.expandRgb24(in, stride, out, step, c.width, rows);
+    if (context.encoding == Encoding::kRgb24) {
+        context.expandRgb24(in, stride, out, step, context.width, rows);
         return;
     }
-    for (std::int32_t r = 0; r < rows; ++r) DecodeRow(c, in + r * stride, out + r * step);
+    for (std::int32_t r = 0; r < rows; ++r) DecodeRow(context, in + r * stride, out + r * step);
 }
 
-// `n` pixels a, b, a, b, ...: four pixels a store, the last store overlapping the one before it
-// instead of a loop of single pixels, so that every length takes the same few steps. Runs are most
-// of a typical run-length picture, and their lengths vary from one to the next.
-void FillAlternating(std::uint32_t* out, std::int32_t n, std::uint32_t a, std::uint32_t b) {
-    if (n < 4) {
-        for (std::int32_t i = 0; i < n; ++i) out[i] = i % 2 == 0 ? a : b;
+// `count` pixels first, second, first, second, ...: four pixels a store, the last store overlapping
+// the one before it instead of a loop of single pixels, so that every length takes the same few
+// steps. Runs are most of a typical run-length picture, and their lengths vary from one to the
+// next.
+void FillAlternating(std::uint32_t* out, std::int32_t count, std::uint32_t first,
+                     std::uint32_t second) {
+    if (count < 4) {
+        for (std::int32_t i = 0; i < count; ++i) out[i] = i % 2 == 0 ? first : second;
         return;
     }
-    const std::uint32_t quad[4] = {a, b, a, b};
+    const std::uint32_t quad[4] = {first, second, first, second};
     std::int32_t i = 0;
-    for (; i + 4 <= n; i += 4) std::memcpy(out + i, quad, sizeof(quad));
-    if (i == n) return;
-    // The last four pixels start at an odd index when n is odd.
-    const std::uint32_t last[4] = {n % 2 == 0 ? a : b, n % 2 == 0 ? b : a, n % 2 == 0 ? a : b,
-                                   n % 2 == 0 ? b : a};
-    std::memcpy(out + n - 4, last, sizeof(last));
+    for (; i + 4 <= count; i += 4) std::memcpy(out + i, quad, sizeof(quad));
+    if (i == count) return;
+    // The last four pixels start at an odd index when count is odd.
+    const std::uint32_t last[4] = {count % 2 == 0 ? first : second, count % 2 == 0 ? second : first,
+                                   count % 2 == 0 ? first : second,
+                                   count % 2 == 0 ? second : first};
+    std::memcpy(out + count - 4, last, sizeof(last));
 }
 
 // Run-length data: a cursor walks the bitmap from the bottom-left corner; anything it skips or
@@ -110,30 +114,31 @@ void FillAlternating(std::uint32_t* out, std::int32_t n, std::uint32_t a, std::u
 // at the end) instead of clearing the whole picture first: every pixel is written once.
 class RleCursor {
   public:
-    RleCursor(const Context& c, Surface& s) : c_(c), s_(s), colours_(c.indexColours.data()) {
+    RleCursor(const Context& context, Surface& surface)
+        : context_(context), surface_(surface), colours_(context.indexColours.data()) {
         FindRow();
     }
-    bool Done() const { return row_ >= c_.height; }
+    bool Done() const { return row_ >= context_.height; }
     // `count` pixels alternating between two indices (one index twice for a run of RLE8).
     void PutRun(unsigned count, std::uint32_t first, std::uint32_t second) {
-        const std::int32_t n = Take(count);
-        if (n == 0) return;
-        FillAlternating(Here(), n, colours_[first], colours_[second]);
-        x_ += n;
+        const std::int32_t kept = Take(count);
+        if (kept == 0) return;
+        FillAlternating(Here(), kept, colours_[first], colours_[second]);
+        x_ += kept;
     }
     // `count` indices, one a byte (RLE8) or a nibble, high one first (RLE4).
     void PutLiterals(const std::uint8_t* indices, unsigned count, bool four) {
-        const std::int32_t n = Take(count);
+        const std::int32_t kept = Take(count);
         std::uint32_t* out = Here();
         if (four) {
-            for (std::int32_t i = 0; i < n; ++i) {
+            for (std::int32_t i = 0; i < kept; ++i) {
                 const unsigned byte = indices[i / 2];
                 out[i] = colours_[i % 2 == 0 ? byte >> 4 : byte & 0xfu];
             }
         } else {
-            for (std::int32_t i = 0; i < n; ++i) out[i] = colours_[indices[i]];
+            for (std::int32_t i = 0; i < kept; ++i) out[i] = colours_[indices[i]];
         }
-        x_ += n;
+        x_ += kept;
     }
     void EndOfLine() {
         BlackenToRowEnd();
@@ -142,7 +147,7 @@ class RleCursor {
         FindRow();
     }
     void Move(unsigned dx, unsigned dy) {
-        const std::int64_t x = std::min<std::int64_t>(x_ + dx, c_.width);
+        const std::int64_t x = std::min<std::int64_t>(x_ + dx, context_.width);
         if (dy == 0) {
             Blacken(x_, x);
         } else {
@@ -150,7 +155,7 @@ class RleCursor {
             const std::int64_t row = row_ + dy;
             for (++row_; row_ < row && !Done(); ++row_) {
                 FindRow();
-                Blacken(0, c_.width);
+                Blacken(0, context_.width);
             }
             row_ = row;
             FindRow();
@@ -167,21 +172,22 @@ class RleCursor {
   private:
     // How many of `count` pixels from the cursor on fall inside the row.
     std::int32_t Take(unsigned count) const {
-        return static_cast<std::int32_t>(std::min<std::int64_t>(count, c_.width - x_));
+        return static_cast<std::int32_t>(std::min<std::int64_t>(count, context_.width - x_));
     }
     std::uint32_t* Here() { return rowPixels_ + x_; }
     // The current row's pixels, found once a row.
     void FindRow() {
-        rowPixels_ = Done() ? nullptr : s_.Row(static_cast<std::int32_t>(c_.height - 1 - row_));
+        rowPixels_ =
+            Done() ? nullptr : surface_.Row(static_cast<std::int32_t>(context_.height - 1 - row_));
     }
     void Blacken(std::int64_t from, std::int64_t to) {
         if (Done() || from >= to) return;
         std::fill(rowPixels_ + from, rowPixels_ + to, 0u);
     }
-    void BlackenToRowEnd() { Blacken(x_, c_.width); }
+    void BlackenToRowEnd() { Blacken(x_, context_.width); }
 
-    const Context& c_;
-    Surface& s_;
+    const Context& context_;
+    Surface& surface_;
     const std::uint32_t* colours_;  // every index the bit count can name
     std::uint32_t* rowPixels_ = nullptr;
     std::int64_t x_ = 0;    // at most the width: pixels past a row's end are dropped
@@ -190,17 +196,18 @@ class RleCursor {
 
 }  // namespace
 
-void DecodeRows(const Context& c, const ByteView& window, std::int32_t first, std::int32_t end,
-                Surface& s) {
-    assert(0 <= first && first <= end && end <= c.height);
-    const std::uint64_t used = (static_cast<std::uint64_t>(c.width) * c.bitCount + 7) / 8;
-    const std::uint64_t stride = RowStride(c);
-    const auto rowStart = [&c, stride](std::int32_t row) {
-        return c.dataOffset + static_cast<std::uint64_t>(row) * stride;
+void DecodeRows(const Context& context, const ByteView& window, std::int32_t first,
+                std::int32_t end, Surface& surface) {
+    assert(0 <= first && first <= end && end <= context.height);
+    const std::uint64_t used =
+        (static_cast<std::uint64_t>(context.width) * context.bitCount + 7) / 8;
+    const std::uint64_t stride = RowStride(context);
+    const auto rowStart = [&context, stride](std::int32_t row) {
+        return context.dataOffset + static_cast<std::uint64_t>(row) * stride;
     };
     // Rows in the file run bottom row first unless the height was negative.
-    const auto outRow = [&c, &s](std::int32_t row) {
-        return s.Row(c.topDown ? row : c.height - 1 - row);
+    const auto outRow = [&context, &surface](std::int32_t row) {
+        return surface.Row(context.topDown ? row : context.height - 1 - row);
     };
     // A window ends only where the file does, so the rows that lie wholly in it come first.
     const std::uint64_t held = window.BytesFrom(rowStart(first));
@@ -209,7 +216,7 @@ void DecodeRows(const Context& c, const ByteView& window, std::int32_t first, st
         first + static_cast<std::int32_t>(std::min<std::uint64_t>(wholeRows, end - first));
     if (whole > first) {
         const std::ptrdiff_t step = whole - first > 1 ? outRow(first + 1) - outRow(first) : 0;
-        DecodeRowsInPlace(c, window.At(rowStart(first)), stride, outRow(first), step,
+        DecodeRowsInPlace(context, window.At(rowStart(first)), stride, outRow(first), step,
                           whole - first);
     }
     if (whole == end) return;
@@ -220,21 +227,21 @@ void DecodeRows(const Context& c, const ByteView& window, std::int32_t first, st
         const auto held = static_cast<std::size_t>(std::min(window.BytesFrom(rowStart(row)), used));
         if (held > 0) std::copy_n(window.At(rowStart(row)), held, padded.begin());
         std::fill(padded.begin() + static_cast<std::ptrdiff_t>(held), padded.end(), 0);
-        DecodeRowsInPlace(c, padded.data(), stride, outRow(row), 0, 1);
+        DecodeRowsInPlace(context, padded.data(), stride, outRow(row), 0, 1);
     }
 }
 
 // Past the end of the file every byte reads as 0, as the system's loader reads it there: the
 // code the file ends in is completed with zeros (a run's index, a move's steps, a literal's
 // missing indices are 0), and all that could follow is ends of lines, which draw nothing.
-void DecodeRle(const Context& c, const ByteView& b, Surface& s) {
-    const bool four = c.encoding == Encoding::kRle4;
-    const std::uint64_t size = b.BytesFrom(c.dataOffset);
-    const std::uint8_t* const data = size > 0 ? b.At(c.dataOffset) : nullptr;
+void DecodeRle(const Context& context, const ByteView& window, Surface& surface) {
+    const bool four = context.encoding == Encoding::kRle4;
+    const std::uint64_t size = window.BytesFrom(context.dataOffset);
+    const std::uint8_t* const data = size > 0 ? window.At(context.dataOffset) : nullptr;
     const auto byte = [data, size](std::uint64_t at) -> unsigned {
         return at < size ? data[at] : 0u;
     };
-    RleCursor cursor(c, s);
+    RleCursor cursor(context, surface);
     std::uint64_t at = 0;
     while (!cursor.Done() && at < size) {
         const unsigned count = byte(at), value = byte(at + 1);
@@ -263,38 +270,38 @@ void DecodeRle(const Context& c, const ByteView& b, Surface& s) {
     cursor.Finish();
 }
 
-std::uint64_t RowStride(const Context& c) {
+std::uint64_t RowStride(const Context& context) {
     // Rows are padded to whole DWORDs; width and bit count are bounded, so no overflow here.
-    return (static_cast<std::uint64_t>(c.width) * c.bitCount + 31) / 32 * 4;
+    return (static_cast<std::uint64_t>(context.width) * context.bitCount + 31) / 32 * 4;
 }
 
-bool IsRunLength(const Context& c) {
-    return c.encoding == Encoding::kRle8 || c.encoding == Encoding::kRle4;
+bool IsRunLength(const Context& context) {
+    return context.encoding == Encoding::kRle8 || context.encoding == Encoding::kRle4;
 }
 
-bool StartPixels(Context& c, Surface& s) {
+bool StartPixels(Context& context, Surface& surface) {
     std::uint64_t pixels = 0;
-    if (!CheckedProduct(static_cast<std::uint64_t>(c.width), static_cast<std::uint64_t>(c.height),
-                        kMaxPicturePixels, &pixels)) {
-        return Refuse(c, "more pixels than the size limit");
+    if (!CheckedProduct(static_cast<std::uint64_t>(context.width),
+                        static_cast<std::uint64_t>(context.height), kMaxPicturePixels, &pixels)) {
+        return Refuse(context, "more pixels than the size limit");
     }
-    s.width = c.width;
-    s.height = c.height;
-    s.bitsPerPixel = c.monochrome ? 1 : 32;
+    surface.width = context.width;
+    surface.height = context.height;
+    surface.bitsPerPixel = context.monochrome ? 1 : 32;
     // Run-length codes run through the rows as the file stores them, bottom row first; stored
     // so, they are written front to back in memory, which the processor's stores keep up with
     // (about twice as fast as going back a row at a time). Uncompressed rows are decoded a band
     // at a time in either order.
-    s.bottomUp = false;
+    surface.bottomUp = false;
     // Every pixel is written once by the decoding, the holes of run-length pictures included.
     FailAllocationIfAsked();
-    s.pixels.resize(static_cast<std::size_t>(pixels));
-    c.expandRgb24 = ChooseRgb24Rows();
-    if (c.encoding == Encoding::kIndexed || IsRunLength(c)) {
+    surface.pixels.resize(static_cast<std::size_t>(pixels));
+    context.expandRgb24 = ChooseRgb24Rows();
+    if (context.encoding == Encoding::kIndexed || IsRunLength(context)) {
         // Indices past the table are black; a monochrome result keeps the index itself.
-        c.indexColours.resize(std::size_t{1} << c.bitCount);
-        for (std::uint32_t i = 0; i < c.indexColours.size(); ++i) {
-            c.indexColours[i] = c.monochrome ? i : Lookup(c, i);
+        context.indexColours.resize(std::size_t{1} << context.bitCount);
+        for (std::uint32_t i = 0; i < context.indexColours.size(); ++i) {
+            context.indexColours[i] = context.monochrome ? i : Lookup(context, i);
         }
     }
     return true;

@@ -82,11 +82,11 @@ __attribute__((target("ssse3"), always_inline)) inline std::int32_t ExpandBySixt
     const std::uint8_t* in, std::uint32_t* out, std::int32_t count) {
     std::int32_t x = 0;
     for (; x + 16 <= count; x += 16, in += 48) {
-        const __m128i a = Load16(in), b = Load16(in + 16), c = Load16(in + 32);
-        StoreFour(out + x, a);                              // bytes 0-11
-        StoreFour(out + x + 4, _mm_alignr_epi8(b, a, 12));  // bytes 12-23
-        StoreFour(out + x + 8, _mm_alignr_epi8(c, b, 8));   // bytes 24-35
-        StoreFour(out + x + 12, _mm_srli_si128(c, 4));      // bytes 36-47
+        const __m128i first = Load16(in), second = Load16(in + 16), third = Load16(in + 32);
+        StoreFour(out + x, first);                                   // bytes 0-11
+        StoreFour(out + x + 4, _mm_alignr_epi8(second, first, 12));  // bytes 12-23
+        StoreFour(out + x + 8, _mm_alignr_epi8(third, second, 8));   // bytes 24-35
+        StoreFour(out + x + 12, _mm_srli_si128(third, 4));           // bytes 36-47
     }
     return x;
 }
