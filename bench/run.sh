@@ -48,7 +48,7 @@ fi
 # The Windows programs, for all but the thread rows.
 if [ "$building" = yes ] && { [ "$everything" = yes ] || [ "$dialog" = yes ]; }; then
   # The WebAssembly module and its clock loop, where Emscripten is installed.
-  if [ "$everything" = yes ] && command -v em++ >/dev/null; then "$root/tools/build-web.sh" >&2; fi
+  if [ "$everything" = yes ] && command -v emcmake >/dev/null; then "$root/tools/build-web.sh" >&2; fi
   cmake -S "$root" -B "$build-windows" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DWMP_BMPSUITE_DIR="$bmpsuite" >/dev/null
@@ -76,10 +76,10 @@ done | tee "$out/memory.tsv" >&2
 
 # The same clock loop natively and as WebAssembly under Node, one after the other.
 rm -f "$out/wasm.tsv" "$out/linux-clock.tsv"
-if [ -f "$root/build/web/paint_bench.js" ] && command -v node >/dev/null; then
+if [ -f "$root/build/web/bin/paint_bench.js" ] && command -v node >/dev/null; then
   echo "== the clock loop natively, then as WebAssembly under Node" >&2
   "$build-linux/bin/paint_bench_clock" | tee "$out/linux-clock.tsv" >&2
-  node --no-experimental-fetch "$root/build/web/paint_bench.js" | tee "$out/wasm.tsv" >&2
+  node --no-experimental-fetch "$root/build/web/bin/paint_bench.js" | tee "$out/wasm.tsv" >&2
 fi
 
 echo "== Windows DLL under Wine" >&2

@@ -8,9 +8,13 @@
 
 # The flags are PUBLIC: code linked with the plug-in's (the tests' own faulting frames) is
 # unwound the same way.
+# In WebAssembly no instruction faults: a trap of the virtual machine ends the call into the module
+# with no frame unwound, so there is nothing for the flags to do.
 function(wmp_plugin_code target)
-  target_compile_options(${target} PUBLIC
-    -fnon-call-exceptions -fasynchronous-unwind-tables -fno-tree-loop-distribute-patterns)
+  if(NOT WMP_PLATFORM STREQUAL "wasm")
+    target_compile_options(${target} PUBLIC
+      -fnon-call-exceptions -fasynchronous-unwind-tables -fno-tree-loop-distribute-patterns)
+  endif()
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
                                              VISIBILITY_INLINES_HIDDEN ON
                                              WMP_PLUGIN_CODE ON)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing (on Debian, as root), builds both targets and runs every test:
 # the native suite, a native AddressSanitizer + UndefinedBehaviorSanitizer run, the BMP reader's
-# fuzzer for a bounded time, and the Windows suite under Wine for the 32-bit and the 64-bit DLL.
+# fuzzer for a bounded time, the Windows suite under Wine for the 32-bit and the 64-bit DLL, and
+# the WebAssembly module's scenes under Node and its page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -104,7 +105,7 @@ configure_and_build() {
 echo "== native build"
 configure_and_build linux -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== WebAssembly build"
-WMP_BMPSUITE_DIR="${bmpsuite:-$root/missing-bmpsuite}" "$root/tools/build-web.sh" >/dev/null
+"$root/tools/build-web.sh" -DWMP_BMPSUITE_DIR="${bmpsuite:-$root/missing-bmpsuite}" -DWMP_TESTS=ON >/dev/null
 echo "== sanitizer build"
 configure_and_build sanitize -DCMAKE_BUILD_TYPE=Debug -DWMP_SANITIZE=ON -DWMP_BENCHMARKS=OFF
 # Only the program of the tests that run on several threads at once.
@@ -152,9 +153,9 @@ run "format check" format_check
 run "the README's first command (tools/preview.sh)" first_command
 run "native tests" ctest --test-dir "$root/build/linux" --output-on-failure -j "$jobs"
 run "the web page in headless Chromium" python3 "$root/web/tests/page_pixels_test.py" \
-  "$root/build/web" "$root/build/linux/bin/wmpreview" "$root/tests/golden" "$root/host/sample/watermark.bmp"
+  "$root/build/web/page" "$root/build/linux/bin/wmpreview" "$root/tests/golden" "$root/host/sample/watermark.bmp"
 run "the golden and random scenes in WebAssembly under Node" \
-  node --no-experimental-fetch "$root/build/web/scene_tests.js" --gtest_brief=1
+  ctest --test-dir "$root/build/web" --output-on-failure
 run "sanitizer tests" ctest --test-dir "$root/build/sanitize" --output-on-failure -j "$jobs"
 run "thread sanitizer tests" \
   ctest --test-dir "$root/build/tsan" --output-on-failure -R '^threads_under_thread_sanitizer$'
