@@ -6,7 +6,9 @@
 # A source whose name ends in _windows, _linux or _wasm (before .cpp, or before _test.cpp) holds
 # one platform's half of something; every other source is built everywhere. WebAssembly runs the
 # Linux halves, which are portable C++ and POSIX, except where a _wasm file of the same name
-# stands in for one. processor_<processor>_windows.cpp is built for that processor only.
+# stands in for one. processor_<processor>_windows.cpp is built for that processor only. A test
+# named *_layer_test.cpp drives the project's own layer through its test hooks, which the real GDI
+# has not: it is built wherever that layer is, on Linux and in WebAssembly.
 if(EMSCRIPTEN)
   set(WMP_PLATFORM wasm)
 elseif(WIN32)
@@ -48,7 +50,9 @@ function(wmp_platform_sources variable)
   file(GLOB candidates CONFIGURE_DEPENDS ${patterns})
   set(chosen)
   foreach(source IN LISTS candidates)
-    if(source MATCHES "_(windows|linux|wasm)(_test)?\\.cpp$")
+    if(source MATCHES "_layer_test\\.cpp$" AND WMP_PLATFORM STREQUAL "windows")
+      continue()
+    elseif(source MATCHES "_(windows|linux|wasm)(_test)?\\.cpp$")
       set(platform ${CMAKE_MATCH_1})
       if(source MATCHES "/processor_([a-z0-9_]+)_windows\\.cpp$"
          AND NOT CMAKE_MATCH_1 STREQUAL CMAKE_SYSTEM_PROCESSOR)
