@@ -3,8 +3,8 @@
 # instruction, and without them a fault on a bad host list ends the whole process in terminate.
 # Its loops over host memory must stay its own (no memset/memcpy calls the compiler makes up),
 # so that a fault in them is the plug-in's. Every target that compiles plug-in sources goes
-# through wmp_plugin_code(); wmp_check_plugin_code() at the end of the configuration refuses one
-# that does not.
+# through wmp_plugin_code(); wmp_check_plugin_code(), run once the whole project is configured,
+# refuses one that does not.
 
 # The flags are PUBLIC: code linked with the plug-in's (the tests' own faulting frames) is
 # unwound the same way.
@@ -49,3 +49,6 @@ function(wmp_check_plugin_code directory)
     wmp_check_plugin_code(${subdirectory})
   endforeach()
 endfunction()
+
+# After the top-level CMakeLists.txt, so that a target added anywhere, at its very end too, is seen.
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL wmp_check_plugin_code ${PROJECT_SOURCE_DIR})
