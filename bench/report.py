@@ -10,6 +10,11 @@ OUT is the folder of results (build/bench-results).
 import sys
 
 
+def cell(value, fmt):
+    """A table cell: the value formatted, or n/a where it was not measured."""
+    return fmt.format(value) if value is not None else "n/a"
+
+
 def paints(argv):
     import json, re
     out = argv[0]
@@ -36,8 +41,6 @@ def paints(argv):
     # What each scene's paint does, as the scene list says (bench/scenes.cpp).
     times = {scene: f[2] for scene, f in linux_copies.items()}
 
-    def cell(value, fmt):
-        return fmt.format(value) if value is not None else "n/a"
     def ratio(a, b):
         return a / b if a is not None and b else None
 
@@ -191,8 +194,6 @@ def dialog(argv):
         return statistics.median(values) if values else None
     def spread(values):
         return f"{min(values):.3f}..{max(values):.3f}" if values else ""
-    def cell(value, fmt):
-        return fmt.format(value) if value is not None else "n/a"
 
     print()
     print(f"The dialog's repaint: one PVW_PaintImage with the dialog's default settings (upright A4, "

@@ -1,7 +1,7 @@
 #!/bin/sh
-# Ends a test's private Wine prefix: its wineserver stopped, then the folder removed. Each prefix
-# holds over a gigabyte (both halves of Wine's system files), and a test run makes several per
-# Windows build; keeping them would fill a small disk.
+# Ends a test's private Wine prefix: its wineserver stopped, then the folder removed. A derived
+# prefix still holds about 110 MB of its own (a prefix booted from nothing over a gigabyte), and a
+# test run makes several per Windows build; keeping them would fill a small disk.
 # Usage: remove-wine-prefix.sh PREFIX   (an absolute path whose last part starts "wine-prefix-")
 set -eu
 prefix=$1
