@@ -220,15 +220,24 @@ void DecodeRows(const Context& context, const ByteView& window, std::int32_t fir
                           whole - first);
     }
     if (whole == end) return;
-    // The rows the file ends in or before: what the file has of each, then zeros (past the end of
-    // the file every byte reads as 0, which is index 0's colour, not black), decoded as any row.
+    // The rows the file ends in: what the file has of each, then zeros (past the end of the file
+    // every byte reads as 0, which is index 0's colour, not black), decoded as any row.
     std::vector<std::uint8_t> padded(static_cast<std::size_t>(stride));
-    for (std::int32_t row = whole; row < end; ++row) {
+    std::int32_t row = whole;
+    for (; row < end; ++row) {
         const auto held = static_cast<std::size_t>(std::min(window.BytesFrom(rowStart(row)), used));
-        if (held > 0) std::copy_n(window.At(rowStart(row)), held, padded.begin());
+        if (held == 0) break;
+        std::copy_n(window.At(rowStart(row)), held, padded.begin());
         std::fill(padded.begin() + static_cast<std::ptrdiff_t>(held), padded.end(), 0);
         DecodeRowsInPlace(context, padded.data(), stride, outRow(row), 0, 1);
     }
+    if (row == end) return;
+    // The rows after the file's end are all zeros, so all alike: the first is decoded and the rest
+    // copied from it. A short file's header may name tens of millions of such pixels.
+    std::fill(padded.begin(), padded.end(), 0);
+    const std::uint32_t* const zeroRow = outRow(row);
+    DecodeRowsInPlace(context, padded.data(), stride, outRow(row), 0, 1);
+    for (++row; row < end; ++row) std::copy_n(zeroRow, context.width, outRow(row));
 }
 
 // Past the end of the file every byte reads as 0, as the system's loader reads it there: the
