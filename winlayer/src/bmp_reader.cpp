@@ -258,16 +258,19 @@ void ReadRle(const Context& context, ClippedSource& source, Surface& surface) {
 
 // Uncompressed rows, a band at a time through one buffer. The buffer holds a whole band or, when
 // the file has less from the first row on, all of that; either way each band's window holds
-// every byte of its rows that the file has, which is what DecodeRows needs of it.
+// every byte of its rows that the file has, which is what DecodeRows needs of it. Once the file
+// has ended, the rest of the picture is one band: rows of nothing but zeros, all alike.
 void ReadRows(const Context& context, ClippedSource& source, Surface& surface) {
     const std::uint64_t stride = RowStride(context);
     const std::uint64_t bandRows = std::max<std::uint64_t>(1, kBandBytes / stride);
     std::vector<std::uint8_t> buffer;
     for (std::int32_t first = 0; first < context.height;) {
-        const auto end = static_cast<std::int32_t>(
-            std::min<std::uint64_t>(context.height, static_cast<std::uint64_t>(first) + bandRows));
         const std::uint64_t offset =
             context.dataOffset + static_cast<std::uint64_t>(first) * stride;
+        const auto end = source.BytesFrom(offset) == 0
+                             ? context.height
+                             : static_cast<std::int32_t>(std::min<std::uint64_t>(
+                                   context.height, static_cast<std::uint64_t>(first) + bandRows));
         const auto want =
             static_cast<std::size_t>(static_cast<std::uint64_t>(end - first) * stride);
         DecodeRows(context, source.Window(offset, want, GrowInto(buffer)), first, end, surface);
