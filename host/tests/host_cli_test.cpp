@@ -4,7 +4,9 @@
 // labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -290,6 +292,69 @@ TEST(HostCommandLine, TheManualPageNamesEveryOptionKeyAndExitStatusOfTheHelp) {
     for (const char* status : {".B 0\n", ".B 1\n", ".B 2\n", ".B 3\n"}) {
         EXPECT_NE(manual.find(status), std::string::npos) << status << " is not in the manual page";
     }
+}
+
+// The text each document gives a setting key: the help's entry (its line and the indented lines
+// under it), the manual page's (from ".B key" to the next paragraph) and a Markdown table's row.
+std::string HelpEntry(const std::string& help, const std::string& key) {
+    std::string::size_type at = help.find("\n  " + key + " ");
+    if (at == std::string::npos) return "";
+    std::string::size_type end = help.find('\n', at + 1);
+    while (end != std::string::npos && help.compare(end, 6, "\n     ") == 0) {
+        end = help.find('\n', end + 1);
+    }
+    return help.substr(at, end - at);
+}
+std::string ManualEntry(const std::string& manual, const std::string& key) {
+    const std::string::size_type at = manual.find(".B " + key + "\n");
+    if (at == std::string::npos) return "";
+    return manual.substr(at, std::min(manual.find("\n.TP", at), manual.find("\n.SH", at)) - at);
+}
+std::string TableRow(const std::string& markdown, const std::string& key) {
+    const std::string::size_type at = markdown.find("\n| `" + key + "` |");
+    return at == std::string::npos ? "" : markdown.substr(at, markdown.find('\n', at + 1) - at);
+}
+
+// Every "tenths of a percent", "hundredths of a millimetre", "thousandths of an inch" in a text.
+std::vector<std::string> UnitsIn(const std::string& text) {
+    const std::string flat = Unwrapped(text);
+    std::vector<std::string> units;
+    for (const char* fraction : {"tenths of ", "hundredths of ", "thousandths of "}) {
+        for (std::string::size_type at = 0; (at = flat.find(fraction, at)) != std::string::npos;) {
+            std::string::size_type end = flat.find(' ', at + std::strlen(fraction));
+            end = flat.find_first_of(" ,;:.)", end + 1);
+            units.push_back(flat.substr(at, end - at));
+            at = end;
+        }
+    }
+    std::sort(units.begin(), units.end());
+    return units;
+}
+
+// A key's unit is written in four places a user reads: --help, the manual page, the README and
+// the integration notes. Each gives every key the help's units and no other.
+TEST(HostCommandLine, EveryDocumentGivesEachKeyTheUnitsOfTheHelp) {
+    const std::string help = HelpText();
+    const std::string documents[] = {ReadAll(WMP_SOURCE_DIR "/host/wmpreview.1"),
+                                     ReadAll(WMP_SOURCE_DIR "/README.md"),
+                                     ReadAll(WMP_SOURCE_DIR "/docs/INTEGRATION.md")};
+    const char* names[] = {"the manual page", "the README", "INTEGRATION.md"};
+    int withUnits = 0;
+    for (const char* key : {"documentsize_x", "documentsize_y", "orientation", "layout",
+                            "piw_perlogicalpage", "piw_filepath", "piw_size", "piw_repeat",
+                            "piw_position", "piw_positionx_inch", "piw_positiony_inch"}) {
+        const std::string entry = HelpEntry(help, key);
+        ASSERT_FALSE(entry.empty()) << key << " is not in the help";
+        const std::vector<std::string> units = UnitsIn(entry);
+        withUnits += units.empty() ? 0 : 1;
+        const std::string entries[] = {ManualEntry(documents[0], key), TableRow(documents[1], key),
+                                       TableRow(documents[2], key)};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(entries[i].empty()) << key << " has no entry in " << names[i];
+            EXPECT_EQ(UnitsIn(entries[i]), units) << key << " in " << names[i] << ":" << entries[i];
+        }
+    }
+    EXPECT_EQ(withUnits, 5) << "the two paper sizes, the picture's size and the two offsets";
 }
 
 TEST(ContactSheet, ALabelTooWideForItsPanelIsCutToItsNumberOrLeftOut) {
