@@ -26,6 +26,8 @@ if(WMP_PLATFORM STREQUAL "windows")
   endif()
   # Nothing but system DLLs at run time: the runtimes are linked in.
   add_link_options(-static -static-libgcc -static-libstdc++)
+elseif(WMP_PLATFORM STREQUAL "linux")
+  include(${CMAKE_CURRENT_LIST_DIR}/hardening.cmake)
 elseif(WMP_PLATFORM STREQUAL "wasm")
   # WebAssembly's SIMD instructions (every current browser and Node run them), for the compiler's
   # loops over pixels, and its own exceptions. Not bulk memory: with it Emscripten 3.1.6 keeps
