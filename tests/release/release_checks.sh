@@ -44,10 +44,10 @@ windows_tree_triplet() {  # TREE: x86 or x64
 windows_sample_pattern() { echo "$1[\\/]sample[\\/]watermark\.bmp"; }
 
 # Linux: what the development files promise. A host is built against the installed tree alone,
-# once with pkg-config and once as a CMake project with find_package, and run: it must load the
-# installed plug-in by the path the files name and paint through the installed layer. For an
-# unpacked package the files name /usr; ROOT is then where /usr lies (the packages' root), else
-# empty. Usage: expect_installed_hosts CMAKE SOURCE-DIR PREFIX LIBDIR WORK-DIR [ROOT]
+# with pkg-config once in C++ and once in C, and as a CMake project with find_package, and run: it
+# must load the installed plug-in by the path the files name and paint through the installed
+# layer. For an unpacked package the files name /usr; ROOT is then where /usr lies (the packages'
+# root), else empty. Usage: expect_installed_hosts CMAKE SOURCE-DIR PREFIX LIBDIR WORK-DIR [ROOT]
 expect_installed_hosts() {
   host_cmake=$1 host_source=$2/tests/release/installed_host host_prefix=$3 host_libdir=$4
   hostwork=$5 sysroot=${6:-}
@@ -67,6 +67,16 @@ expect_installed_hosts() {
         fail "the host built with pkg-config did not paint: $(cat "$hostwork/pkg-config-run.txt")"
     else
       fail "pkg-config's flags do not build a host: $(cat "$hostwork/pkg-config-build.txt")"
+    fi
+    # The same host in C: the layer's headers are C as well as C++.
+    # shellcheck disable=SC2086
+    if cc -std=c99 -Wall -Wextra -Werror "-DWMP_PLUGIN_PATH=\"$plugin\"" \
+        "$host_source/installed_host.c" $flags -o "$hostwork/c-host" \
+        >"$hostwork/c-build.txt" 2>&1; then
+      LD_LIBRARY_PATH=$host_prefix/$host_libdir "$hostwork/c-host" >"$hostwork/c-run.txt" 2>&1 ||
+        fail "the C host built with pkg-config did not paint: $(cat "$hostwork/c-run.txt")"
+    else
+      fail "pkg-config's flags do not build a C host: $(cat "$hostwork/c-build.txt")"
     fi
   else
     fail "pkg-config is not installed"

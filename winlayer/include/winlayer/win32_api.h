@@ -4,15 +4,27 @@
 // plug-in, its hosts and its tests call is here; behaviour follows what the real GDI does.
 // Handles are checked entries of one table inside libwinlayer: a stale, unknown or wrongly typed
 // handle makes a call fail (null, 0 or FALSE), never crash.
+//
+// A host may be written in C (C99 or later) as well as in C++: the header is both, and the
+// functions have C linkage either way.
 #pragma once
 
+#include <stddef.h>
+#include <stdint.h>
+#if defined(__cplusplus)
+// The layer's own code and C++ hosts have the std:: names too.
 #include <cstddef>
 #include <cstdint>
+#define WINLAYER_LINKAGE extern "C"
+#else
+#include <uchar.h>  // char16_t, a keyword only in C++
+#define WINLAYER_LINKAGE extern
+#endif
 
 #if defined(WINLAYER_BUILD)
-#define WINLAYER_API extern "C" __attribute__((visibility("default")))
+#define WINLAYER_API WINLAYER_LINKAGE __attribute__((visibility("default")))
 #else
-#define WINLAYER_API extern "C"
+#define WINLAYER_API WINLAYER_LINKAGE
 #endif
 
 // x86-64 and other Linux targets have a single calling convention.
@@ -22,14 +34,14 @@
 
 typedef int BOOL;
 typedef unsigned char BYTE;
-typedef std::uint16_t WORD;
-typedef std::uint32_t DWORD;
-typedef std::int32_t LONG;
-typedef std::uint32_t UINT;
-typedef std::int32_t INT;
-typedef std::uint32_t ULONG;
-typedef std::uintptr_t ULONG_PTR;
-typedef std::intptr_t LONG_PTR;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef uint32_t UINT;
+typedef int32_t INT;
+typedef uint32_t ULONG;
+typedef uintptr_t ULONG_PTR;
+typedef intptr_t LONG_PTR;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef DWORD COLORREF;
@@ -39,22 +51,16 @@ typedef char16_t WCHAR;  // UTF-16 code unit, as wchar_t is on Windows
 typedef WCHAR* LPWSTR;
 typedef const WCHAR* LPCWSTR;
 typedef void* HANDLE;
-typedef std::int64_t LONGLONG;
+typedef int64_t LONGLONG;
 typedef DWORD* LPDWORD;
 
 typedef void* HGDIOBJ;
-struct HDC__;
-typedef HDC__* HDC;
-struct HBITMAP__;
-typedef HBITMAP__* HBITMAP;
-struct HPEN__;
-typedef HPEN__* HPEN;
-struct HBRUSH__;
-typedef HBRUSH__* HBRUSH;
-struct HRGN__;
-typedef HRGN__* HRGN;
-struct HINSTANCE__;
-typedef HINSTANCE__* HINSTANCE;
+typedef struct HDC__* HDC;
+typedef struct HBITMAP__* HBITMAP;
+typedef struct HPEN__* HPEN;
+typedef struct HBRUSH__* HBRUSH;
+typedef struct HRGN__* HRGN;
+typedef struct HINSTANCE__* HINSTANCE;
 typedef HINSTANCE HMODULE;
 
 #ifndef TRUE
@@ -62,22 +68,22 @@ typedef HINSTANCE HMODULE;
 #define FALSE 0
 #endif
 
-struct RECT {
+typedef struct RECT {
     LONG left;
     LONG top;
     LONG right;
     LONG bottom;
-};
-struct SIZE {
+} RECT;
+typedef struct SIZE {
     LONG cx;
     LONG cy;
-};
-struct POINT {
+} SIZE;
+typedef struct POINT {
     LONG x;
     LONG y;
-};
+} POINT;
 
-struct BITMAP {
+typedef struct BITMAP {
     LONG bmType;
     LONG bmWidth;
     LONG bmHeight;
@@ -85,16 +91,16 @@ struct BITMAP {
     WORD bmPlanes;
     WORD bmBitsPixel;
     LPVOID bmBits;
-};
+} BITMAP;
 
-struct RGBQUAD {
+typedef struct RGBQUAD {
     BYTE rgbBlue;
     BYTE rgbGreen;
     BYTE rgbRed;
     BYTE rgbReserved;
-};
+} RGBQUAD;
 
-struct BITMAPINFOHEADER {
+typedef struct BITMAPINFOHEADER {
     DWORD biSize;
     LONG biWidth;
     LONG biHeight;
@@ -106,12 +112,12 @@ struct BITMAPINFOHEADER {
     LONG biYPelsPerMeter;
     DWORD biClrUsed;
     DWORD biClrImportant;
-};
+} BITMAPINFOHEADER;
 
-struct BITMAPINFO {
+typedef struct BITMAPINFO {
     BITMAPINFOHEADER bmiHeader;
     RGBQUAD bmiColors[1];
-};
+} BITMAPINFO;
 
 #define RGB(r, g, b) \
     ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
@@ -167,21 +173,21 @@ struct BITMAPINFO {
 #define EXCEPTION_IN_PAGE_ERROR 0xC0000006u
 #define EXCEPTION_NONCONTINUABLE 0x1u
 
-struct EXCEPTION_RECORD {
+typedef struct EXCEPTION_RECORD {
     DWORD ExceptionCode;
     DWORD ExceptionFlags;
-    EXCEPTION_RECORD* ExceptionRecord;
+    struct EXCEPTION_RECORD* ExceptionRecord;
     LPVOID ExceptionAddress;
     DWORD NumberParameters;
     ULONG_PTR ExceptionInformation[EXCEPTION_MAXIMUM_PARAMETERS];
-};
+} EXCEPTION_RECORD;
 
-struct CONTEXT;  // the processor state; never looked into here
+typedef struct CONTEXT CONTEXT;  // the processor state; never looked into here
 
-struct EXCEPTION_POINTERS {
+typedef struct EXCEPTION_POINTERS {
     EXCEPTION_RECORD* ExceptionRecord;
     CONTEXT* ContextRecord;
-};
+} EXCEPTION_POINTERS;
 
 // Device contexts and objects.
 WINLAYER_API HDC WINAPI CreateCompatibleDC(HDC dc);
@@ -225,18 +231,18 @@ WINLAYER_API HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT typ
 // (anything else, a folder, a pipe or a device included, fails with INVALID_HANDLE_VALUE), read
 // from its start on, its size as it was when opened. A handle that is not an open file's makes
 // every call fail.
-struct SECURITY_ATTRIBUTES;
+typedef struct SECURITY_ATTRIBUTES SECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
-struct OVERLAPPED;
+typedef struct OVERLAPPED OVERLAPPED;
 typedef OVERLAPPED* LPOVERLAPPED;
-union LARGE_INTEGER {
+typedef union LARGE_INTEGER {
     struct {
         DWORD LowPart;
         LONG HighPart;
     } u;
     LONGLONG QuadPart;
-};
-#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
+} LARGE_INTEGER;
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 #define GENERIC_READ 0x80000000u
 #define FILE_SHARE_READ 0x1u
 #define FILE_SHARE_WRITE 0x2u
