@@ -21,7 +21,13 @@ set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 # link against (dpkg-shlibdeps, from dpkg-dev); the layer is found in the build tree.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
-set(CPACK_STRIP_FILES ON)
+# The binaries ship stripped, their debug information in a <package>-dbgsym package of its own
+# (a .ddeb) as Debian's are: /usr/lib/debug/.build-id/xx/yyyy.debug, named by the binary's
+# build-id, where a debugger looks for it. CPack strips each binary itself after copying its debug
+# information out, so it must get them unstripped (no CPACK_STRIP_FILES); the script makes its
+# debug packages what Debian's are.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/debug_packages.cmake)
 
 set(CPACK_DEBIAN_LAYER_PACKAGE_NAME libwinlayer1)
 set(CPACK_DEBIAN_LAYER_PACKAGE_SECTION libs)
