@@ -11,7 +11,7 @@ jobs=$(nproc)
 packages=(cmake g++ make clang clang-format libclang-rt-14-dev googletest libbenchmark-dev libstb-dev libpng-dev lintian pkgconf
           locales-all valgrind dpkg-dev file python3 xvfb emscripten node-acorn chromium
           g++-mingw-w64-i686 binutils-mingw-w64-i686 libz-mingw-w64-dev wine wine32
-          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64)
+          g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 clang-tools-14 lld-14 llvm-14)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
