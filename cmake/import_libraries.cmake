@@ -18,6 +18,9 @@
 function(wmp_import_libraries target)
   find_program(WMP_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-19 llvm-dlltool-18 llvm-dlltool-17
                                       llvm-dlltool-16 llvm-dlltool-15 llvm-dlltool-14 REQUIRED)
+  # Read when configuring: a change to it configures again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                                         ${PROJECT_SOURCE_DIR}/plugin/watermark_preview.def)
   file(READ ${PROJECT_SOURCE_DIR}/plugin/watermark_preview.def exports_def)
   string(REGEX REPLACE "[ \t]*DllMain[^\n]*\n" "" imports_def "${exports_def}")
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
