@@ -5,15 +5,18 @@ include(CMakePackageConfigHelpers)
 set(WMP_PACKAGE_MAINTAINER
     "Seed 4dd9801d maintainers <maintainers@users.noreply.c-seed-4dd9801d.example>"
     CACHE STRING "The packages' maintainer, \"Name <email>\"")
-# The holder named in the packages' copyright file: the maintainer's name.
-string(REGEX REPLACE " *<.*$" "" WMP_COPYRIGHT_HOLDER "${WMP_PACKAGE_MAINTAINER}")
 
 # The layer: libwinlayer.so.1.x.y and its SONAME link in the runtime package, the link a host
 # links with in the development package.
 install(TARGETS winlayer EXPORT WatermarkPreviewTargets
         LIBRARY DESTINATION ${WMP_INSTALL_LIBDIR} COMPONENT layer NAMELINK_COMPONENT dev)
+# What lintian takes wrongly for a binary built without hardening (the file says why).
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/libwinlayer1.lintian-overrides
+        DESTINATION share/lintian/overrides RENAME libwinlayer1 COMPONENT layer)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/winlayer/include/winlayer
-        DESTINATION ${WMP_INSTALL_INCLUDEDIR} COMPONENT dev FILES_MATCHING PATTERN "*.h")
+        DESTINATION ${WMP_INSTALL_INCLUDEDIR} COMPONENT dev FILES_MATCHING PATTERN "*.h"
+        # The reader's limits are shared with this project's own hosts, not a host's interface.
+        PATTERN picture_limits.h EXCLUDE)
 
 # The plug-in keeps its unversioned name: hosts load it with dlopen by path, never link it. It
 # finds the layer in the library folder above its own.
@@ -49,8 +52,9 @@ if(TARGET wmpreview)
           COMPONENT tools)
 endif()
 
-# Every package's /usr/share/doc/<package>/: the machine-readable copyright file and the changelog
-# (changelog.gz, as the version has no Debian revision).
+# Every package's /usr/share/doc/<package>/: the machine-readable copyright file (with the
+# licence), the changelog (changelog.gz, as the version has no Debian revision) and the release
+# notes.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/copyright ${debian_out}/copyright @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/changelog ${debian_out}/changelog @ONLY)
 wmp_gzip(${debian_out}/changelog ${debian_out}/changelog.gz)
@@ -63,6 +67,7 @@ foreach(entry IN LISTS WMP_DEBIAN_PACKAGES)
   list(GET entry 0 component)
   list(GET entry 1 package)
   install(FILES ${debian_out}/copyright ${debian_out}/changelog.gz
+                ${PROJECT_SOURCE_DIR}/docs/RELEASE-NOTES.md
           DESTINATION ${WMP_INSTALL_DOCDIR}/${package} COMPONENT ${component})
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/INTEGRATION.md

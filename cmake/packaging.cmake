@@ -1,8 +1,8 @@
 # Installing and packaging. On Windows each bitness has a folder of its own, x86/ or x64/,
-# holding the DLL with its debug file, .def and import library, and the two hosts with the sample
+# holding the DLL with its debug file, import libraries and .def, and the two hosts with the sample
 # picture beside them in sample/ (where they look for it); the header lies in include/ and the
-# integration notes at the top, the same for both. Both builds installed into one prefix make the
-# one Windows release, and `cpack` in a Windows build makes that ZIP, with the other bitness's
+# integration notes, the licence and the release notes at the top, the same for both. Both builds
+# installed into one prefix make the one Windows release, and `cpack` in a Windows build makes that ZIP, with the other bitness's
 # tree too where WMP_WINDOWS_OTHER_BUILD names its build. On Linux the layout is Debian's
 # (cmake/install_layout.cmake), and `cpack` makes one .deb for each install component:
 #   layer   libwinlayer1           the layer, libwinlayer.so.1 (.so.1.x.y)
@@ -14,14 +14,16 @@ if(WIN32)
   install(TARGETS watermark_preview RUNTIME DESTINATION ${WMP_WINDOWS_TREE}
                                     ARCHIVE DESTINATION ${WMP_WINDOWS_TREE})
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-    install(FILES $<TARGET_FILE:watermark_preview>.debug DESTINATION ${WMP_WINDOWS_TREE})
+    install(FILES $<TARGET_FILE:watermark_preview>.debug $<TARGET_FILE:watermark_preview>.map
+            DESTINATION ${WMP_WINDOWS_TREE})
   endif()
-  # The module-definition file the DLL is linked with: the exports' undecorated names and fixed
-  # ordinals, for integrators' import-library tools.
-  install(FILES ${PROJECT_SOURCE_DIR}/plugin/watermark_preview.def DESTINATION ${WMP_WINDOWS_TREE})
+  # Beside MinGW's import library, MSVC's, and the module-definition file both are made from (the
+  # names a host imports, decorated on x86, at the DLL's ordinals), for integrators' own tools.
+  install(FILES ${WMP_MSVC_IMPORT_LIBRARY} ${WMP_IMPORT_DEF} DESTINATION ${WMP_WINDOWS_TREE})
   install(FILES ${PROJECT_SOURCE_DIR}/host/sample/watermark.bmp
           DESTINATION ${WMP_WINDOWS_TREE}/sample)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/INTEGRATION.md DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/INTEGRATION.md ${PROJECT_SOURCE_DIR}/LICENSE
+                ${PROJECT_SOURCE_DIR}/docs/RELEASE-NOTES.md DESTINATION .)
   foreach(host wmpreview wmdialog)
     if(NOT TARGET ${host})
       continue()
@@ -29,7 +31,8 @@ if(WIN32)
     install(TARGETS ${host} RUNTIME DESTINATION ${WMP_WINDOWS_TREE})
     if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
       # The installed hosts are stripped as well; their debug information stays in the build tree.
-      install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --strip-all
+      install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" -E env
+        SOURCE_DATE_EPOCH=${WMP_SOURCE_DATE_EPOCH} \"${CMAKE_OBJCOPY}\" --strip-all
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${WMP_WINDOWS_TREE}/${host}.exe\"
         COMMAND_ERROR_IS_FATAL ANY)")
     endif()
@@ -37,6 +40,19 @@ if(WIN32)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/linux_install.cmake)
 endif()
+
+# What ships, and nothing else: cpack builds this target (in parallel) before it installs, instead
+# of every test and benchmark, which installing would otherwise build first, one job at a time.
+add_custom_target(release)
+foreach(shipped watermark_preview winlayer wmpreview wmdialog)
+  if(TARGET ${shipped})
+    add_dependencies(release ${shipped})
+  endif()
+endforeach()
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+cmake_host_system_information(RESULT build_jobs QUERY NUMBER_OF_LOGICAL_CORES)
+set(CPACK_INSTALL_COMMANDS
+    "${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --target release -j ${build_jobs}")
 
 set(CPACK_PACKAGE_VENDOR "Watermark Preview Project")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -51,8 +67,16 @@ if(WIN32)
   set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
   if(WMP_WINDOWS_OTHER_BUILD)
     list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${WMP_WINDOWS_OTHER_BUILD};${PROJECT_NAME};ALL;/")
+    list(APPEND CPACK_INSTALL_COMMANDS
+         "${CMAKE_COMMAND} --build ${WMP_WINDOWS_OTHER_BUILD} --target release -j ${build_jobs}")
   endif()
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sorted_zip.cmake)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)
 endif()
+# cpack stamps the archives' members (the ZIP's files, the .debs' ar members and tar entries) with
+# SOURCE_DATE_EPOCH where it is set: the release's time, whenever and wherever cpack runs.
+file(WRITE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake
+     "set(ENV{SOURCE_DATE_EPOCH} ${WMP_SOURCE_DATE_EPOCH})\n")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 include(CPack)

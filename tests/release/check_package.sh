@@ -2,31 +2,54 @@
 # Makes the release package with cpack and checks what it holds. Windows: the ZIP for integrators
 # holds the header and the integration notes, and a tree for each bitness built (x86/, x64/) with
 # the stripped DLL of that processor (no debug sections, no symbols, a .gnu_debuglink naming the
-# debug file beside it, whose checksum it carries), that debug file, the .def, the import library,
-# and wmpreview.exe and wmdialog.exe, stripped, of the same processor; each DLL still has its fixed
-# exports, system-only imports and version resource, each tree's wmpreview.exe renders the sample
-# with its own DLL, and a C host compiled against the header and linked with the tree's import
-# library paints with it. Linux: one .deb for each part, in Debian's layout: libwinlayer1 holds the
+# debug file beside it, whose checksum it carries), that debug file, the import libraries for MinGW
+# and MSVC with their .def, and wmpreview.exe and wmdialog.exe, stripped, of the same processor;
+# each DLL still has its fixed exports, system-only imports and version resource, each tree's
+# wmpreview.exe renders the sample with its own DLL, a C host compiled against the header and
+# linked with the tree's import library paints with it, built by MinGW and by clang-cl and
+# lld-link, and neither import library gives a DLL linked with it the plug-in's DllMain
+# (import_library_checks.sh).
+# Linux: one .deb for each part, in Debian's layout: libwinlayer1 holds the
 # layer with its versioned name (libwinlayer.so.1.x.y, the SONAME link, a shlibs file and the
 # ldconfig trigger), watermark-preview the plug-in in its private folder, watermark-preview-dev
 # the headers, the link to link with, the pkg-config and CMake package files, wmpreview the
 # program with its manual page and the sample; each has its copyright file and changelog. The
-# binaries are stripped, each package depends on the package of every library its binaries need
-# (the system's at the least version they were linked against, its siblings at this version), the
-# unpacked program renders the sample, hosts built against the unpacked development files paint,
-# and lintian, where installed, finds no error.
+# binaries are stripped, hardened (-z relro, -z now, the program position-independent) and have
+# their debug information in a <package>-dbgsym .ddeb, in the file their build-id names; each
+# package depends on the package of every library its binaries need (the system's at the least
+# version they were linked against, its siblings at this version), the unpacked program renders
+# the sample, hosts built against the unpacked development files paint (one of them in C), and
+# lintian, where installed, finds no error and no binary built without Debian's hardening.
 # Usage: check_package.sh CPACK BUILD-DIR WORK-DIR SOURCE-DIR linux|windows [TREES|LIBDIR]
 # TREES: the Windows trees the ZIP must hold ("x86 x64"), and no other; LIBDIR: on Linux the
 # library folder under /usr (lib/x86_64-linux-gnu).
 set -u
 cpack=$1 build=$2 work=$3 source=$4 platform=$5 trees=${6:-}
 . "$(dirname "$0")/release_checks.sh"
+. "$(dirname "$0")/import_library_checks.sh"
 rm -rf "$work" && mkdir -p "$work/unpacked" || exit 1
 "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.txt" 2>&1 ||
   { cat "$work/cpack.txt"; exit 1; }
 
 expect_same() {  # PACKAGED SOURCE: the packaged file is the source tree's
   cmp -s "$1" "$2" || fail "$1 differs from $2"
+}
+
+# The release notes begin with the version they describe: "## 1.0.0".
+expect_release_notes_of_version() {  # NOTES VERSION
+  grep -m 1 '^## ' "$1" | grep -qx "## $2\( .*\)\?" || fail "$1 does not begin with the notes of $2"
+}
+
+# A Debian copyright file grants the MIT licence in LICENSE's words: its License field says MIT
+# and its licence paragraph holds every line of the permission notice. Usage: PACKAGE FILE
+expect_licence_in_copyright() {
+  grep -qx 'License: MIT' "$2" || { fail "$1: the copyright file does not say License: MIT"; return; }
+  grep -qxF "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" "$2" ||
+    fail "$1: the copyright file names another holder than LICENSE"
+  sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | grep -v '^$' | while read -r line; do
+    grep -qxF " $line" "$2" || { echo "$line"; break; }
+  done | grep -q . && fail "$1: the copyright file lacks the licence's text"
+  return 0
 }
 
 # The CRC-32 that a .gnu_debuglink section ends with is gzip's, stored little-endian like gzip's.
@@ -63,9 +86,12 @@ if [ "$platform" = windows ]; then
   [ $# -eq 1 ] && [ -f "$1" ] || { echo "FAIL: cpack made no single ZIP: $*"; exit 1; }
   (cd "$work/unpacked" && "$(dirname "$cpack")/cmake" -E tar xf "$1") || { echo "FAIL: cannot unpack $1"; exit 1; }
   top=$work/unpacked/$(basename "$1" .zip)
-  expect_files "$top" include/watermark_preview_plugin.h INTEGRATION.md
+  expect_files "$top" include/watermark_preview_plugin.h INTEGRATION.md LICENSE RELEASE-NOTES.md
   expect_same "$top/include/watermark_preview_plugin.h" "$source/include/watermark_preview_plugin.h"
   expect_same "$top/INTEGRATION.md" "$source/docs/INTEGRATION.md"
+  expect_same "$top/LICENSE" "$source/LICENSE"
+  expect_same "$top/RELEASE-NOTES.md" "$source/docs/RELEASE-NOTES.md"
+  expect_release_notes_of_version "$top/RELEASE-NOTES.md" "$(basename "$1" .zip | sed 's/^[^-]*-//; s/-.*//')"
   # The ZIP holds no README: its guide names every key the plug-in reads, with its unit.
   keys=$(sed -n '/^namespace keys/,/^}/s/.*WIDE("\([a-z_]*\)").*/\1/p' "$source/settings/setting_keys.h")
   [ -n "$keys" ] || fail "no keys found in settings/setting_keys.h"
@@ -78,9 +104,9 @@ if [ "$platform" = windows ]; then
     fail "the ZIP holds the trees \"$found\", expected \"$trees\""
   for tree in $trees; do
     triplet=$(windows_tree_triplet "$tree")
-    expect_files "$top/$tree" watermark_preview.dll watermark_preview.dll.debug \
-      watermark_preview.def libwatermark_preview.dll.a wmpreview.exe wmdialog.exe sample/watermark.bmp
-    expect_same "$top/$tree/watermark_preview.def" "$source/plugin/watermark_preview.def"
+    expect_files "$top/$tree" watermark_preview.dll watermark_preview.dll.debug watermark_preview.dll.map \
+      watermark_preview.def libwatermark_preview.dll.a watermark_preview.lib wmpreview.exe \
+      wmdialog.exe sample/watermark.bmp
     # Every binary of the tree is of the tree's processor.
     magic=$([ "$tree" = x64 ] && echo PE32+ || echo PE32)
     for binary in watermark_preview.dll wmpreview.exe wmdialog.exe; do
@@ -90,6 +116,12 @@ if [ "$platform" = windows ]; then
     done
     [ -f "$top/$tree/watermark_preview.dll" ] &&
       check_stripped_dll "$top/$tree/watermark_preview.dll" "$triplet"
+    # The licence in the version resource, as LICENSE words its copyright line.
+    notice=$(grep -m 1 '^Copyright (c) ' "$source/LICENSE")
+    strings -el "$top/$tree/watermark_preview.dll" | grep -qxF "$notice; MIT License" ||
+      fail "$tree/watermark_preview.dll has no LegalCopyright \"$notice; MIT License\""
+    sh "$source/tests/release/check_symbols.sh" "$triplet" "$top/$tree" "$source" ||
+      fail "$tree: the symbol recipe does not name PVW_PaintImage"
     for program in wmpreview.exe wmdialog.exe; do
       "$triplet-objdump" -t "$top/$tree/$program" 2>/dev/null | grep -q '^\[' &&
         fail "$tree/$program is not stripped"
@@ -108,6 +140,7 @@ if [ "$platform" = windows ]; then
     else
       fail "$tree: the header and the import library do not build a host: $(cat "$work/integrator-$tree.txt")"
     fi
+    expect_import_libraries "$top/$tree" "$tree" "$top/include" "$work/imports-$tree" "$source" "$triplet"
   done
 else
   libdir=$trees version=$(dpkg-deb -f "$(ls "$work/out"/wmpreview_*.deb 2>/dev/null | head -n 1)" Version 2>/dev/null)
@@ -127,6 +160,15 @@ else
   found=$(cd "$work/out" && ls ./*.deb 2>/dev/null | sed 's|^\./||; s|_.*||' | sort | tr '\n' ' ')
   [ "$found" = "$(printf '%s\n' $packages | sort | tr '\n' ' ')" ] ||
     fail "cpack made the packages \"$found\", expected \"$packages\""
+  # The debug information of each package with binaries, in a -dbgsym package (.ddeb) beside it.
+  debug_packages="libwinlayer1-dbgsym watermark-preview-dbgsym wmpreview-dbgsym"
+  found=$(cd "$work/out" && ls ./*.ddeb 2>/dev/null | sed 's|^\./||; s|_.*||' | sort | tr '\n' ' ')
+  [ "$found" = "$(printf '%s\n' $debug_packages | sort | tr '\n' ' ')" ] ||
+    fail "cpack made the debug packages \"$found\", expected \"$debug_packages\""
+  for package in $debug_packages; do
+    ddeb=$(ls "$work/out/${package}_"*.ddeb 2>/dev/null | head -n 1)
+    [ -n "$ddeb" ] && { dpkg-deb -x "$ddeb" "$work/$package" || fail "cannot unpack $ddeb"; }
+  done
   for package in $packages; do
     deb=$(ls "$work/out/${package}_"*.deb 2>/dev/null | head -n 1)
     [ -n "$deb" ] || continue
@@ -135,7 +177,9 @@ else
     files=$(eval echo "\$files_$(printf '%s' "$package" | tr -- - _)")
     doc=usr/share/doc/$package
     # shellcheck disable=SC2086
-    expect_files "$dir" $files $doc/copyright $doc/changelog.gz
+    expect_files "$dir" $files $doc/copyright $doc/changelog.gz $doc/RELEASE-NOTES.md
+    expect_licence_in_copyright "$package" "$dir/$doc/copyright"
+    [ -f "$dir/$doc/RELEASE-NOTES.md" ] && expect_release_notes_of_version "$dir/$doc/RELEASE-NOTES.md" "$version"
     head -n 1 "$dir/$doc/copyright" 2>/dev/null |
       grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
       fail "$package: the copyright file is not in the machine-readable format"
@@ -155,6 +199,29 @@ else
     for binary in $files; do
       [ -f "$dir/$binary" ] && [ ! -L "$dir/$binary" ] && readelf -h "$dir/$binary" >/dev/null 2>&1 || continue
       readelf -S "$dir/$binary" | grep -q '\.debug_info' && fail "$binary is not stripped"
+      # Its debug information lies in its package's -dbgsym package, in the file its build-id
+      # names, and is that binary's: the same build-id, and the debug sections themselves.
+      build_id=$(readelf -n "$dir/$binary" | sed -n 's/.*Build ID: *\([0-9a-f]*\).*/\1/p')
+      debug=$work/$package-dbgsym/usr/lib/debug/.build-id/$(printf '%s' "$build_id" | cut -c 1-2)
+      debug=$debug/$(printf '%s' "$build_id" | cut -c 3-).debug
+      if [ -z "$build_id" ]; then
+        fail "$binary has no build-id"
+      elif [ ! -f "$debug" ]; then
+        fail "$package-dbgsym holds no ${debug#"$work/$package-dbgsym/"} for $binary"
+      else
+        [ "$(readelf -n "$debug" | sed -n 's/.*Build ID: *\([0-9a-f]*\).*/\1/p')" = "$build_id" ] ||
+          fail "the debug file of $binary has another build-id"
+        readelf -SW "$debug" | grep -E ' \.debug_info +PROGBITS' >/dev/null ||
+          fail "the debug file of $binary holds no .debug_info"
+      fi
+      # Hardened as Debian's binaries are: relocations resolved at load and then made read-only
+      # (-z now, -z relro), programs position-independent.
+      readelf -lW "$dir/$binary" | grep -q GNU_RELRO || fail "$binary has no read-only relocations"
+      readelf -d "$dir/$binary" | grep -qE '\(FLAGS\) +BIND_NOW|\(FLAGS_1\) +Flags:.* NOW' ||
+        fail "$binary is not bound at load (-z now)"
+      case $binary in usr/bin/*)
+        readelf -h "$dir/$binary" | grep -qE 'Type: +DYN' || fail "$binary is not position-independent" ;;
+      esac
       # Each library the binary needs is either in the package or in a package it depends on.
       for needed in $(readelf -d "$dir/$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
         [ -e "$dir/usr/$libdir/$needed" ] && continue
@@ -194,8 +261,10 @@ else
   expect_sample_render "" "$merged/usr/bin/wmpreview" "$work/elsewhere"
   expect_installed_hosts "$(dirname "$cpack")/cmake" "$source" "$merged/usr" "$libdir" "$work/hosts" "$merged"
   if command -v lintian >/dev/null; then
-    (cd "$work/out" && lintian --fail-on error ./*.deb) \
+    (cd "$work/out" && lintian --pedantic --display-info --fail-on error ./*.deb ./*.ddeb) \
       >"$work/lintian.txt" 2>&1 || fail "lintian finds errors: $(cat "$work/lintian.txt")"
+    # Not even its notes and pedantic remarks find a binary built without Debian's hardening.
+    grep ': hardening-' "$work/lintian.txt" && fail "lintian finds binaries not hardened"
   else
     echo "lintian is not installed: the packages were not checked against Debian's policy"
   fi
