@@ -1,7 +1,7 @@
 #include "faults/structured_exception.h"
 
 #include <cstdint>
-#include <sstream>
+#include <string>
 
 namespace faults {
 
@@ -11,16 +11,29 @@ namespace {
 // trap, so nothing outside the library ever calls through it.
 thread_local se_translator_function threadTranslator = nullptr;
 
+// The code in lower-case hexadecimal without leading zeros, written by hand: a string stream
+// would link the C++ library's whole locale and stream machinery into the DLL for this one line.
+std::string LowerCaseHex(std::uint32_t value) {
+    const char digits[] = "0123456789abcdef";
+    char reversed[8];
+    int count = 0;
+    do {
+        reversed[count++] = digits[value % 16];
+        value /= 16;
+    } while (value != 0);
+    std::string text;
+    while (count > 0) text.push_back(reversed[--count]);
+    return text;
+}
+
 }  // namespace
 
 structured_exception::structured_exception(const EXCEPTION_POINTERS* info)
-    : std::exception(), address(info->ExceptionRecord->ExceptionAddress), message() {
-    std::ostringstream text;
-    text << "unspecified Structured Exception"
-         << "0x" << std::hex << static_cast<std::uint32_t>(info->ExceptionRecord->ExceptionCode)
-         << std::endl;
-    message = text.str();
-}
+    : std::exception(),
+      address(info->ExceptionRecord->ExceptionAddress),
+      message("unspecified Structured Exception0x" +
+              LowerCaseHex(static_cast<std::uint32_t>(info->ExceptionRecord->ExceptionCode)) +
+              "\n") {}
 
 const char* structured_exception::what() const noexcept { return message.c_str(); }
 
