@@ -2,6 +2,7 @@
 """The tables bench/run.sh prints, from the results it wrote.
 
   report.py paints OUT              the paints, ratios, readers, WebAssembly and the 64-bit DLL
+  report.py first_paint OUT         each DLL's size and its first load to its first paint's end
   report.py dialog OUT ROUNDS DPI...  the settings dialog's repaint at each display resolution
   report.py threads OUT ROUNDS      paints in parallel on Linux
 
@@ -163,6 +164,49 @@ def paints(argv):
                   f"{cell(ratio(float(wasm_ms), native_ms), '{:.2f}x')} |")
 
 
+def first_paint(argv):
+    """Each DLL's stripped size and its first load in a process to the end of its first paint."""
+    import glob, re, statistics
+    out = argv[0]
+    rows = {}
+    for path in sorted(glob.glob(f"{out}/first-paint-*.tsv")):
+        tree, label = re.match(r".*/first-paint-(x86|x64)-(\w+)\.tsv$", path).groups()
+        for line in open(path):
+            f = line.rstrip("\n").split("\t")
+            if f[0] != "first_paint": continue
+            row = rows.setdefault((tree, label), {"scene": f[1], "bytes": int(f[2]), "times": []})
+            row["times"].append([float(v) for v in f[3:7]])
+    if not rows: return
+    def median(values):
+        return f"{statistics.median(values):.3f}"
+    def ratio_of(a, b):
+        return a / b if a is not None and b else None
+    def spread(values):
+        return f"{statistics.median(values):.3f} ({min(values):.3f}..{max(values):.3f})"
+    count = max(len(r["times"]) for r in rows.values())
+    print()
+    print(f"The DLL's first load in a process: LoadLibraryW with the exports looked up by name, "
+          f"PVW_CreateObject and the first PVW_PaintImage of the dialog's default scene (the "
+          f"240 x 120 picture's file read and decoded, on the dialog's canvas at the prefix's "
+          f"resolution, 96 dpi unless it is set otherwise), timed from "
+          f"before LoadLibraryW to the paint's return, one measurement a process (the canvas, "
+          f"settings and picture made before the clock starts), under Wine, in {count} rounds, "
+          f"each DLL once a round, the order turned round every round; medians, the range in "
+          f"brackets. this: the DLL of this build; other: the one given to run.sh. Bytes: the "
+          f"stripped DLL as it ships.")
+    print()
+    print("| DLL | bytes | load ms | create ms | first paint ms | LoadLibraryW to end of first paint ms "
+          "| total / other's |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
+    def total(key):
+        return statistics.median(t[3] for t in rows[key]["times"]) if key in rows else None
+    for (tree, label), row in sorted(rows.items()):
+        columns = list(zip(*row["times"]))
+        print(f"| {tree} {label} | {row['bytes']} | {median(columns[0])} | {median(columns[1])} | "
+              f"{median(columns[2])} | {spread(columns[3])} | "
+              f"{cell(ratio_of(total((tree, label)), total((tree, 'other'))), '{:.2f}x')} |")
+
+
 def dialog(argv):
     import glob, json, re, statistics
     out, rounds, resolutions = argv[0], int(argv[1]), [int(d) for d in argv[2:]]
@@ -282,7 +326,7 @@ def threads(argv):
               f"{med(r.get('ratioP'), '{:.2f}x')} |")
 
 
-COMMANDS = {"paints": paints, "dialog": dialog, "threads": threads}
+COMMANDS = {"paints": paints, "first_paint": first_paint, "dialog": dialog, "threads": threads}
 
 if __name__ == "__main__":
     if len(sys.argv) < 3 or sys.argv[1] not in COMMANDS:

@@ -8,10 +8,12 @@
 # layer set to each in turn, under Wine in a prefix at each (tools/wine-prefix-at-dpi.sh), in
 # WMP_BENCH_DIALOG_ROUNDS rounds (5) that go through every resolution, with each row's median.
 # The 64-bit DLL paints the same scenes under Wine beside the 32-bit one, in the same prefix, in
-# WMP_BENCH_WINDOWS_ROUNDS rounds (3), and a fourth table sets the two side by side. Last, paints
-# in parallel on Linux: 1, 2 and 4 threads, each with its own plug-in object, beside the same paints
-# in 4 processes of one thread, in WMP_BENCH_THREAD_ROUNDS rounds (3).
-# Usage: bench/run.sh [--no-build] [--dialog-only | --threads-only]
+# WMP_BENCH_WINDOWS_ROUNDS rounds (3), and a fourth table sets the two side by side. Each Windows
+# DLL's size and its first load in a process to the end of its first paint (see below) come before
+# the dialog's rows. Last, paints in parallel on Linux: 1, 2 and 4 threads, each with its own
+# plug-in object, beside the same paints in 4 processes of one thread, in WMP_BENCH_THREAD_ROUNDS
+# rounds (3).
+# Usage: bench/run.sh [--no-build] [--dialog-only | --threads-only | --first-paint-only]
 # WMP_BENCH_BUILD names the build folders' common start (build/bench: build/bench-linux,
 # build/bench-windows, build/bench-windows-x64, build/bench-wine, build/bench-wine120, ...,
 # build/bench-results).
@@ -30,12 +32,14 @@ building=yes
 everything=yes
 dialog=yes
 threads=yes
+first_paint=yes
 for argument in "$@"; do
   case $argument in
     --no-build) building=no ;;
-    --dialog-only) everything=no threads=no ;;
-    --threads-only) everything=no dialog=no ;;
-    *) echo "usage: bench/run.sh [--no-build] [--dialog-only | --threads-only]" >&2; exit 1 ;;
+    --dialog-only) everything=no threads=no first_paint=no ;;
+    --threads-only) everything=no dialog=no first_paint=no ;;
+    --first-paint-only) everything=no dialog=no threads=no ;;
+    *) echo "usage: bench/run.sh [--no-build] [--dialog-only | --threads-only | --first-paint-only]" >&2; exit 1 ;;
   esac
 done
 
@@ -46,18 +50,21 @@ if [ "$building" = yes ]; then
     watermark_preview >&2
 fi
 # The Windows programs, for all but the thread rows.
-if [ "$building" = yes ] && { [ "$everything" = yes ] || [ "$dialog" = yes ]; }; then
+if [ "$building" = yes ] && { [ "$everything" = yes ] || [ "$dialog" = yes ] ||
+  [ "$first_paint" = yes ]; }; then
   # The WebAssembly module and its clock loop, where Emscripten is installed.
   if [ "$everything" = yes ] && command -v emcmake >/dev/null; then "$root/tools/build-web.sh" >&2; fi
   cmake -S "$root" -B "$build-windows" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
     -DWMP_BMPSUITE_DIR="$bmpsuite" >/dev/null
-  cmake --build "$build-windows" -j "$jobs" --target paint_bench watermark_preview >&2
-  if [ "$everything" = yes ]; then
+  cmake --build "$build-windows" -j "$jobs" --target paint_bench first_paint_bench \
+    watermark_preview >&2
+  if [ "$everything" = yes ] || [ "$first_paint" = yes ]; then
     cmake -S "$root" -B "$build-windows-x64" -DCMAKE_BUILD_TYPE=Release -DWMP_BENCHMARKS=ON \
       -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
       -DWMP_BMPSUITE_DIR="$bmpsuite" >/dev/null
-    cmake --build "$build-windows-x64" -j "$jobs" --target paint_bench watermark_preview >&2
+    cmake --build "$build-windows-x64" -j "$jobs" --target paint_bench first_paint_bench \
+      watermark_preview >&2
   fi
 fi
 
@@ -106,6 +113,42 @@ done
 cp "$out/windows-x86-1.tsv" "$out/windows.tsv"
 
 python3 "$root/bench/report.py" paints "$out"
+fi
+
+# Each DLL's first load in a process, to the end of its first paint: a process of its own for
+# every measurement, WMP_BENCH_FIRST_PAINT_ROUNDS rounds (10), each round's order the other way
+# round from the last's. WMP_BENCH_OTHER_DLL_X86 and WMP_BENCH_OTHER_DLL_X64 name DLLs of another
+# build (another commit's, to compare with), timed by the same program in the same rounds.
+if [ "$first_paint" = yes ]; then
+first_paint_rounds=${WMP_BENCH_FIRST_PAINT_ROUNDS:-10}
+wine_prefix=${WINEPREFIX:-$build-wine}
+mkdir -p "$wine_prefix"
+WINEPREFIX=$wine_prefix wineserver -p >/dev/null 2>&1 || true
+WINEPREFIX=$wine_prefix wine wineboot.exe </dev/null >/dev/null 2>&1 || true
+rm -f "$out"/first-paint-*
+first_paint_dlls="x86:this:$build-windows/bin/watermark_preview.dll
+x64:this:$build-windows-x64/bin/watermark_preview.dll"
+[ -n "${WMP_BENCH_OTHER_DLL_X86:-}" ] && first_paint_dlls="$first_paint_dlls
+x86:other:$WMP_BENCH_OTHER_DLL_X86"
+[ -n "${WMP_BENCH_OTHER_DLL_X64:-}" ] && first_paint_dlls="$first_paint_dlls
+x64:other:$WMP_BENCH_OTHER_DLL_X64"
+echo "== LoadLibraryW to the end of the first paint, $first_paint_rounds rounds" >&2
+for round in $(seq 1 "$first_paint_rounds"); do
+  order=$(printf '%s\n' "$first_paint_dlls")
+  [ $((round % 2)) -eq 0 ] && order=$(printf '%s\n' "$first_paint_dlls" | tac)
+  for entry in $order; do
+    tree=${entry%%:*} rest=${entry#*:}
+    label=${rest%%:*} dll=${rest#*:}
+    program=$build-windows/bin/first_paint_bench.exe
+    [ "$tree" = x64 ] && program=$build-windows-x64/bin/first_paint_bench.exe
+    # Wine's drive Z: is the root of the file system.
+    WINEPREFIX=$wine_prefix wine "$program" --plugin="Z:$dll" </dev/null |
+      tr -d '\r' >>"$out/first-paint-$tree-$label.tsv"
+  done
+done
+cat "$out"/first-paint-*.tsv >&2
+
+python3 "$root/bench/report.py" first_paint "$out"
 fi
 
 if [ "$dialog" = yes ]; then

@@ -268,27 +268,31 @@ std::unique_ptr<ScenePainter> ScenePainter::Create(const PluginLibrary& library,
         *error = "PVW_CreateObject failed";
         return nullptr;
     }
+    AddSceneSettings(scene, picture, &painter->settings_);
+    return painter;
+}
+
+void AddSceneSettings(const Scene& scene, const Picture* picture, SettingsList* settings) {
     const WString size = Wide(std::to_string(scene.size));
     if (scene.dialogSettings) {
         // What the dialog passes before the picture's name (host/dialog/dialog_state.cpp).
-        painter->settings_.Add(WIDE("documentsize_x"), WIDE("21000"));
-        painter->settings_.Add(WIDE("documentsize_y"), WIDE("29700"));
-        painter->settings_.Add(WIDE("orientation"), WIDE("portrait"));
-        painter->settings_.Add(WIDE("layout"), WIDE("1pagespersheet"));
-        painter->settings_.Add(WIDE("piw_perlogicalpage"), WIDE("off"));
+        settings->Add(WIDE("documentsize_x"), WIDE("21000"));
+        settings->Add(WIDE("documentsize_y"), WIDE("29700"));
+        settings->Add(WIDE("orientation"), WIDE("portrait"));
+        settings->Add(WIDE("layout"), WIDE("1pagespersheet"));
+        settings->Add(WIDE("piw_perlogicalpage"), WIDE("off"));
     }
-    painter->settings_.Add(WIDE("piw_size"), size.c_str());
-    painter->settings_.Add(WIDE("piw_repeat"), scene.repeat ? WIDE("on") : WIDE("off"));
-    painter->settings_.Add(WIDE("piw_position"), WIDE("center"));
+    settings->Add(WIDE("piw_size"), size.c_str());
+    settings->Add(WIDE("piw_repeat"), scene.repeat ? WIDE("on") : WIDE("off"));
+    settings->Add(WIDE("piw_position"), WIDE("center"));
     if (picture != nullptr) {
         const WString path = Wide(picture->path);
-        painter->settings_.Add(WIDE("piw_filepath"), path.c_str());
+        settings->Add(WIDE("piw_filepath"), path.c_str());
     }
     if (scene.dialogSettings) {
-        painter->settings_.Add(WIDE("piw_positionx_inch"), WIDE("0"));
-        painter->settings_.Add(WIDE("piw_positiony_inch"), WIDE("0"));
+        settings->Add(WIDE("piw_positionx_inch"), WIDE("0"));
+        settings->Add(WIDE("piw_positiony_inch"), WIDE("0"));
     }
-    return painter;
 }
 
 ScenePainter::~ScenePainter() {

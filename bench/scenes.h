@@ -109,6 +109,10 @@ class ReaderFloor {
     std::vector<std::uint8_t> decoded_;
 };
 
+// The settings a host passes for the scene (with the picture's path, when it has one), added to
+// `settings`.
+void AddSceneSettings(const Scene& scene, const Picture* picture, SettingsList* settings);
+
 // One plug-in object painting one scene onto its own canvas, as the settings dialog does.
 class ScenePainter {
   public:
