@@ -1,8 +1,10 @@
 #!/bin/sh
 # Makes the release package with cpack and checks what it holds. Windows: the ZIP for integrators
-# holds the header and the integration notes, and a tree for each bitness built (x86/, x64/) with
-# the stripped DLL of that processor (no debug sections, no symbols, a .gnu_debuglink naming the
-# debug file beside it, whose checksum it carries), that debug file, the import libraries for MinGW
+# holds the header, the integration notes, the licence and the release notes, and a tree for each
+# bitness built (x86/, x64/) with the stripped DLL of that processor (no debug sections, no
+# symbols, a .gnu_debuglink naming the debug file beside it, whose checksum it carries, the
+# licence in its version resource), that debug file and the linker map, with which the recipe for
+# a crash report's offset names the function and line (check_symbols.sh), the import libraries for MinGW
 # and MSVC with their .def, and wmpreview.exe and wmdialog.exe, stripped, of the same processor;
 # each DLL still has its fixed exports, system-only imports and version resource, each tree's
 # wmpreview.exe renders the sample with its own DLL, a C host compiled against the header and
@@ -13,7 +15,8 @@
 # layer with its versioned name (libwinlayer.so.1.x.y, the SONAME link, a shlibs file and the
 # ldconfig trigger), watermark-preview the plug-in in its private folder, watermark-preview-dev
 # the headers, the link to link with, the pkg-config and CMake package files, wmpreview the
-# program with its manual page and the sample; each has its copyright file and changelog. The
+# program with its manual page and the sample; each has its copyright file (the MIT licence in
+# LICENSE's words), changelog and release notes. The
 # binaries are stripped, hardened (-z relro, -z now, the program position-independent) and have
 # their debug information in a <package>-dbgsym .ddeb, in the file their build-id names; each
 # package depends on the package of every library its binaries need (the system's at the least
