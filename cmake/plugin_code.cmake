@@ -10,10 +10,16 @@
 # unwound the same way.
 # In WebAssembly no instruction faults: a trap of the virtual machine ends the call into the module
 # with no frame unwound, so there is nothing for the flags to do.
+# GCC makes up those calls in loop distribution, clang in its loop idiom pass (clang has no GCC
+# flag for it, and warns of an unknown optimisation flag).
 function(wmp_plugin_code target)
   if(NOT WMP_PLATFORM STREQUAL "wasm")
-    target_compile_options(${target} PUBLIC
-      -fnon-call-exceptions -fasynchronous-unwind-tables -fno-tree-loop-distribute-patterns)
+    target_compile_options(${target} PUBLIC -fnon-call-exceptions -fasynchronous-unwind-tables)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${target} PUBLIC "SHELL:-mllvm -disable-loop-idiom-all")
+    else()
+      target_compile_options(${target} PUBLIC -fno-tree-loop-distribute-patterns)
+    endif()
   endif()
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden
                                              VISIBILITY_INLINES_HIDDEN ON

@@ -1,12 +1,14 @@
 // Reading a decimal number into the nearest double. Where the C++ library has the floating-point
-// std::from_chars it is used as it is; the WebAssembly target's library has none, and its
-// strtod, which rounds to nearest as well and knows only the "C" locale there, stands in.
+// std::from_chars (it says so with __cpp_lib_to_chars) it is used as it is; the WebAssembly
+// target's library has none, nor has LLVM 19's libc++ of the ARM64 Windows build, and strtod,
+// which rounds to nearest as well, stands in. It knows only the "C" locale in WebAssembly; on
+// Windows it reads the C run-time's current locale, which a host may have set.
 #pragma once
 
 #include <charconv>
 #include <system_error>
 
-#if defined(__EMSCRIPTEN__)
+#if !defined(__cpp_lib_to_chars)
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -18,7 +20,7 @@ namespace platform {
 // As std::from_chars(first, last, value) for "digits[.digits][e[-]digits]": the double nearest
 // to the text, or result_out_of_range (value unchanged) when it overflows or underflows to zero.
 inline std::from_chars_result DecimalToDouble(const char* first, const char* last, double& value) {
-#if defined(__EMSCRIPTEN__)
+#if !defined(__cpp_lib_to_chars)
     const std::string text(first, last);
     char* end = nullptr;
     errno = 0;
