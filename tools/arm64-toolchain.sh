@@ -124,8 +124,21 @@ apt-get "${apt_private[@]}" update -q
 
 # --- downloads -----------------------------------------------------------------------------------
 say "downloading the source packages mingw-w64 and llvm-toolchain-19 ($llvm_source_version)"
-(cd "$work/src" && apt-get "${apt_private[@]}" source --download-only -q mingw-w64 \
-   "llvm-toolchain-19=$llvm_source_version")
+# A source package at the given version, else at the newest version the archive has that
+# downloads (a mirror may lack one suite's copy).
+fetch_source() {
+  local name=$1 version=${2:-} candidate
+  for candidate in $version $(apt-cache "${apt_private[@]}" showsrc --only-source "$name" |
+                              sed -n 's/^Version: //p' | sort -ruV); do
+    (cd "$work/src" && apt-get "${apt_private[@]}" source --download-only -q "$name=$candidate") &&
+      return 0
+    echo "(source $name $candidate cannot be fetched; trying another version)"
+  done
+  fail "cannot download the source package $name"
+}
+fetch_source mingw-w64
+fetch_source llvm-toolchain-19 "$llvm_source_version"
+
 say "downloading the arm64 Wine"
 apt-get "${apt_private[@]}" install --download-only --no-install-recommends -y -q wine64 libwine
 
@@ -151,10 +164,11 @@ mkdir -p "$work/bin"
 for tool in clang clang++; do
   cat >"$work/bin/$triple-$tool" <<EOF
 #!/bin/sh
-# clang for $triple with this tool chain's sysroot, run-time libraries and linker.
+# clang for $triple with this tool chain's sysroot, run-time libraries and linker; a compile or a
+# preprocessing (llvm-windres's) leaves the linker's flags unused without a warning.
 top=\$(dirname "\$(dirname "\$(readlink -f "\$0")")")
 exec $llvm/bin/$tool --target=$triple --sysroot="\$top/sysroot" -resource-dir="\$top/clang-resource" \\
-  -rtlib=compiler-rt -unwindlib=libunwind -stdlib=libc++ -fuse-ld=lld "\$@"
+  -rtlib=compiler-rt -unwindlib=libunwind -stdlib=libc++ -fuse-ld=lld -Qunused-arguments "\$@"
 EOF
   chmod 755 "$work/bin/$triple-$tool"
 done
