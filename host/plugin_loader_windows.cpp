@@ -21,8 +21,31 @@ std::wstring FullPath(const std::wstring& path) {
     return full;
 }
 
-// The processor a PE image is built for, as its file header names it ("x86", "x64", "ARM64"), or
-// empty when the file is no PE image or names another.
+// The processor a PE file header's machine names ("x86", "x64", "ARM64"), or empty for another.
+std::string ProcessorName(unsigned machine) {
+    switch (machine) {
+        case IMAGE_FILE_MACHINE_I386:
+            return "x86";
+        case IMAGE_FILE_MACHINE_AMD64:
+            return "x64";
+        case 0xAA64:  // IMAGE_FILE_MACHINE_ARM64
+            return "ARM64";
+        default:
+            return std::string();
+    }
+}
+
+// The processor this program is built for, read from its own image's header as the loader mapped
+// it: the one answer for every build, with no list of compilers' processor macros to keep.
+std::string OwnProcessor() {
+    const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    return ProcessorName(nt->FileHeader.Machine);
+}
+
+// The processor a PE image is built for, as its file header names it, or empty when the file is
+// no PE image or names another.
 std::string ImageProcessor(const std::wstring& path) {
     std::ifstream file(path.c_str(), std::ios::binary);
     unsigned char dos[64] = {};
@@ -37,22 +60,13 @@ std::string ImageProcessor(const std::wstring& path) {
         header[1] != 'E' || header[2] != 0 || header[3] != 0) {
         return std::string();
     }
-    switch (header[4] | header[5] << 8) {
-        case IMAGE_FILE_MACHINE_I386:
-            return "x86";
-        case IMAGE_FILE_MACHINE_AMD64:
-            return "x64";
-        case 0xAA64:  // IMAGE_FILE_MACHINE_ARM64
-            return "ARM64";
-        default:
-            return std::string();
-    }
+    return ProcessorName(header[4] | header[5] << 8);
 }
 
 // Why the DLL at `path` did not load. A DLL built for another processor is refused with a bare
 // "bad format" (error 193); the reason then says which processor each side is built for.
 std::string LoadFailure(const std::string& path, const std::wstring& fullPath, DWORD code) {
-    const std::string own = sizeof(void*) == 8 ? "x64" : "x86";
+    const std::string own = OwnProcessor();
     const std::string image = code == ERROR_BAD_EXE_FORMAT ? ImageProcessor(fullPath) : "";
     if (!image.empty() && image != own) {
         return "cannot load " + path + ": it is a plug-in built for " + image +

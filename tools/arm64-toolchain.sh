@@ -36,7 +36,7 @@ fail() { echo "arm64-toolchain: $*" >&2; exit 1; }
 
 # --- packages of the build machine -------------------------------------------------------------
 packages=(clang-19 lld-19 llvm-19 mingw-w64-common qemu-user-static cmake ninja-build
-          make python3 bzip2 xz-utils debian-archive-keyring)
+          make python3 bzip2 xz-utils debian-archive-keyring binutils-source)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
@@ -235,6 +235,22 @@ cmake --build "$work/build/runtimes" -j "$jobs" >>"$work/build/runtimes.log" 2>&
 cmake --install "$work/build/runtimes" >>"$work/build/runtimes.log" 2>&1 ||
   { tail -n 30 "$work/build/runtimes.log"; exit 1; }
 [ -f "$sysroot/lib/libc++.a" ] || fail "the runtimes installed no $sysroot/lib/libc++.a"
+
+# --- zlib, for the hosts' PNG files ---------------------------------------------------------------
+# The archive's zlib source package is not always on the mirror; binutils-source (a package of the
+# build machine) carries the binutils tarball, and zlib's sources are in it.
+say "building zlib"
+binutils_tar=$(ls /usr/src/binutils/binutils-*.tar.* | head -n 1)
+binutils_top=$(set +o pipefail; tar -tf "$binutils_tar" | head -n 1 | cut -d/ -f1)
+tar -xf "$binutils_tar" -C "$work/src" "$binutils_top/zlib"
+zlib_src=$work/src/$binutils_top/zlib
+mkdir -p "$work/build/zlib"
+for source in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
+              inftrees trees uncompr zutil; do
+  "$cc" -O2 -c "$zlib_src/$source.c" -o "$work/build/zlib/$source.o"
+done
+$llvm/bin/llvm-ar rcs "$sysroot/lib/libz.a" "$work"/build/zlib/*.o
+cp "$zlib_src/zlib.h" "$zlib_src/zconf.h" "$sysroot/include/"
 
 # --- the arm64 Wine ------------------------------------------------------------------------------
 say "unpacking the arm64 Wine"
