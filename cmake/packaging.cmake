@@ -62,14 +62,14 @@ if(WIN32)
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
       "Image watermark preview plug-in for printer settings dialogs, with the wmpreview host")
   set(CPACK_PACKAGE_FILE_NAME watermark_preview-${PROJECT_VERSION}-windows)
-  # This build's tree, and the other bitness's from its build (it installs the same header and
-  # notes, and its own tree).
+  # This build's tree, and each other processor's from its build (each installs the same header
+  # and notes, and its own tree).
   set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/")
-  if(WMP_WINDOWS_OTHER_BUILD)
-    list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${WMP_WINDOWS_OTHER_BUILD};${PROJECT_NAME};ALL;/")
+  foreach(other IN LISTS WMP_WINDOWS_OTHER_BUILD)
+    list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "${other};${PROJECT_NAME};ALL;/")
     list(APPEND CPACK_INSTALL_COMMANDS
-         "${CMAKE_COMMAND} --build ${WMP_WINDOWS_OTHER_BUILD} --target release -j ${build_jobs}")
-  endif()
+         "${CMAKE_COMMAND} --build ${other} --target release -j ${build_jobs}")
+  endforeach()
   set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sorted_zip.cmake)
 else()
   include(${CMAKE_CURRENT_LIST_DIR}/debian_packages.cmake)

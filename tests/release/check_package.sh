@@ -24,10 +24,20 @@
 # the sample, hosts built against the unpacked development files paint (one of them in C), and
 # lintian, where installed, finds no error and no binary built without Debian's hardening.
 # Usage: check_package.sh CPACK BUILD-DIR WORK-DIR SOURCE-DIR linux|windows [TREES|LIBDIR]
-# TREES: the Windows trees the ZIP must hold ("x86 x64"), and no other; LIBDIR: on Linux the
+# TREES: the Windows trees the ZIP must hold ("x86 x64", or "x64 @BUILD-DIR" for the tree another
+# build makes), and no other; LIBDIR: on Linux the
 # library folder under /usr (lib/x86_64-linux-gnu).
 set -u
 cpack=$1 build=$2 work=$3 source=$4 platform=$5 trees=${6:-}
+# A Windows tree given as @BUILD-DIR is the one that build makes, as its windows_tree.txt says.
+if [ "$platform" = windows ]; then
+  named=
+  for tree in $trees; do
+    case $tree in @*) tree=$(cat "${tree#@}/windows_tree.txt") || exit 1 ;; esac
+    named="$named $tree"
+  done
+  trees=${named# }
+fi
 . "$(dirname "$0")/release_checks.sh"
 . "$(dirname "$0")/import_library_checks.sh"
 rm -rf "$work" && mkdir -p "$work/unpacked" || exit 1

@@ -37,8 +37,8 @@ expect_runpath() {
 }
 
 # Windows: the folder of each bitness's tree and the tools that read its binaries.
-windows_tree_triplet() {  # TREE: x86 or x64
-  case $1 in x86) echo i686-w64-mingw32 ;; x64) echo x86_64-w64-mingw32 ;; esac
+windows_tree_triplet() {  # TREE: x86, x64 or arm64
+  case $1 in x86) echo i686-w64-mingw32 ;; x64) echo x86_64-w64-mingw32 ;; arm64) echo aarch64-w64-mingw32 ;; esac
 }
 # The sample picture beside the installed Windows host, in TREE/sample/.
 windows_sample_pattern() { echo "$1[\\/]sample[\\/]watermark\.bmp"; }
