@@ -6,9 +6,19 @@
 # A source whose name ends in _windows, _linux or _wasm (before .cpp, or before _test.cpp) holds
 # one platform's half of something; every other source is built everywhere. WebAssembly runs the
 # Linux halves, which are portable C++ and POSIX, except where a _wasm file of the same name
-# stands in for one. processor_<processor>_windows.cpp is built for that processor only. A test
+# stands in for one. processor_<processor>_windows.cpp is built for that processor only, and a
+# source whose name ends in _x86 or _aarch64 (before .cpp, _test.cpp, _windows.cpp or
+# _windows_test.cpp) for that processor family only: code written in its instructions. A test
 # named *_layer_test.cpp drives the project's own layer through its test hooks, which the real GDI
 # has not: it is built wherever that layer is, on Linux and in WebAssembly.
+
+# The processor family built for, for the code written in its instructions: x86 for both Intel
+# processors.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i686|x86_64)$")
+  set(WMP_PROCESSOR_FAMILY x86)
+else()
+  set(WMP_PROCESSOR_FAMILY ${CMAKE_SYSTEM_PROCESSOR})
+endif()
 if(EMSCRIPTEN)
   set(WMP_PLATFORM wasm)
 elseif(WIN32)
@@ -52,6 +62,10 @@ function(wmp_platform_sources variable)
   file(GLOB candidates CONFIGURE_DEPENDS ${patterns})
   set(chosen)
   foreach(source IN LISTS candidates)
+    if(source MATCHES "_(x86|aarch64)(_windows)?(_test)?\\.cpp$"
+       AND NOT CMAKE_MATCH_1 STREQUAL WMP_PROCESSOR_FAMILY)
+      continue()
+    endif()
     if(source MATCHES "_layer_test\\.cpp$" AND WMP_PLATFORM STREQUAL "windows")
       continue()
     elseif(source MATCHES "_(windows|linux|wasm)(_test)?\\.cpp$")

@@ -31,7 +31,7 @@ constexpr ULONG_PTR kExecuteFault = 8;
 
 // A call through a bad pointer from our code: the processor faulted on fetching the first
 // instruction at the target (the inaccessible address is the instruction's own), and the return
-// address that the call pushed points back into our code.
+// address that the call left (CallReturnAddress) points back into our code.
 bool IsCallThatLandedOutsideCode(const EXCEPTION_RECORD& record, const CONTEXT& context) {
     if (record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record.NumberParameters < 2) {
         return false;
@@ -41,10 +41,12 @@ bool IsCallThatLandedOutsideCode(const EXCEPTION_RECORD& record, const CONTEXT& 
         record.ExceptionInformation[1] != instruction) {
         return false;
     }
-    MEMORY_BASIC_INFORMATION stack = {};
-    const auto* top = reinterpret_cast<const std::uintptr_t*>(StackPointer(context));
-    if (VirtualQuery(top, &stack, sizeof(stack)) == 0 || stack.State != MEM_COMMIT) return false;
-    return InOwnModule(reinterpret_cast<const void*>(*top));
+    MEMORY_BASIC_INFORMATION held = {};
+    const std::uintptr_t* returnAddress = CallReturnAddress(context);
+    if (VirtualQuery(returnAddress, &held, sizeof(held)) == 0 || held.State != MEM_COMMIT) {
+        return false;
+    }
+    return InOwnModule(reinterpret_cast<const void*>(*returnAddress));
 }
 
 // Whether the address lies in no loaded module: code that the system runs outside its modules,

@@ -60,6 +60,10 @@ extern "C" EXCEPTION_DISPOSITION __cdecl OnGuardedFault(EXCEPTION_RECORD* record
 
 std::uintptr_t StackPointer(const CONTEXT& context) { return context.Esp; }
 
+const std::uintptr_t* CallReturnAddress(const CONTEXT& context) {
+    return reinterpret_cast<const std::uintptr_t*>(StackPointer(context));
+}
+
 void RedirectToThrower(CONTEXT& context, bool returnAddressPushed) {
     // The return address pushed is one past the instruction's first byte: the unwinder looks up
     // the byte before a return address, so it finds the faulting instruction itself.

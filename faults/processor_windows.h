@@ -22,10 +22,14 @@ struct GuardFrame {
 // The stack pointer of the interrupted thread.
 std::uintptr_t StackPointer(const CONTEXT& context);
 
+// Where a call that landed outside any code left its return address: the top of the stack, where
+// the call pushed it, or the context's link register on a processor whose calls keep it there.
+const std::uintptr_t* CallReturnAddress(const CONTEXT& context);
+
 // Makes the interrupted thread resume in ThrowRedirectedFault as if that were called from the
 // faulting instruction, so that the unwinder finds that instruction's frame and exception region.
 // `returnAddressPushed`: the fault is a call that landed outside any code, whose return address is
-// on the stack already; the thrower then looks called from that call.
+// where CallReturnAddress finds it already; the thrower then looks called from that call.
 void RedirectToThrower(CONTEXT& context, bool returnAddressPushed);
 
 // Runs thunk(context) in a frame whose exception handler takes a fault for `guard` (asking

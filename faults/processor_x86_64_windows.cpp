@@ -103,6 +103,10 @@ constexpr DWORD kUnwinding = 0x2 | 0x4;    // EXCEPTION_UNWINDING | EXCEPTION_EX
 
 std::uintptr_t StackPointer(const CONTEXT& context) { return context.Rsp; }
 
+const std::uintptr_t* CallReturnAddress(const CONTEXT& context) {
+    return reinterpret_cast<const std::uintptr_t*>(StackPointer(context));
+}
+
 void RedirectToThrower(CONTEXT& context, bool returnAddressPushed) {
     // The return address is one past the instruction's first byte: the C++ run-time looks up the
     // byte before a return address, so it finds the faulting instruction and its region.

@@ -15,16 +15,10 @@ __attribute__((noinline, no_sanitize("undefined"))) void WriteInt(volatile int* 
     *at = value;
 }
 
-__attribute__((noinline, no_sanitize("undefined"))) int DivideInts(int dividend, int divisor) {
-    return dividend / divisor;
-}
-
 int OpaqueZero() {
     static volatile int zero = 0;
     return zero;
 }
-
-__attribute__((noinline)) void ExecuteIllegalInstruction() { __builtin_trap(); }
 
 __attribute__((noinline)) void CopyWithRuntime(void* to, const void* from, std::size_t size) {
     // Through a volatile pointer so that the compiler cannot open-code the copy here.
