@@ -85,7 +85,8 @@ fi
 # No window manager runs on the virtual display: windows that Wine leaves to one wait 2 s for it
 # each time they are hidden. Unmanaged windows are drawn and read back alike, without the wait.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1 || true
-trap 'wineserver -k >/dev/null 2>&1 || true; stop_display' EXIT
+trap 'wineserver -k >/dev/null 2>&1 || true; "$root/tools/wine-arm64" --wineserver -k >/dev/null 2>&1 || true
+      stop_display' EXIT
 
 # The team's BMP corpus normally lies beside the checkout; tests that need it skip without it.
 bmpsuite=${WMP_BMPSUITE_DIR:-}
@@ -113,14 +114,35 @@ echo "== thread sanitizer build"
 cmake -S "$root" -B "$root/build/tsan" -DWMP_BMPSUITE_DIR="${bmpsuite:-$root/missing-bmpsuite}" \
   -DWMP_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWMP_THREAD_SANITIZER=ON -DWMP_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build/tsan" -j "$jobs" --target plugin_tests
-# Each Windows build knows the other: the release holds both DLLs, and each bitness's hosts must
-# refuse the other's plug-in saying so.
+# ARM64: the tool chain is the project's own (tools/arm64-toolchain.sh, cached outside the tree),
+# which needs root the first time. Without it the other targets are built and tested all the same.
+# The ARM64 suite is not yet whole under the emulated Wine: WMP_ARM64=1 asks for it.
+arm64=0
+if [ "${WMP_ARM64:-0}" != 1 ]; then
+  echo "== ARM64 left out (WMP_ARM64=1 builds and tests it)"
+elif echo "== ARM64 tool chain" && "$root/tools/arm64-toolchain.sh" >"$root/build/arm64-toolchain.log" 2>&1; then
+  arm64=1
+elif [ "$(id -u)" -eq 0 ]; then
+  echo "the ARM64 tool chain did not build: see build/arm64-toolchain.log" >&2
+  arm64_status=1
+else
+  echo "no ARM64 tool chain (tools/arm64-toolchain.sh needs root the first time): ARM64 left out"
+fi
+# Each Windows build knows the others: the release holds every DLL, and each processor's hosts
+# must refuse another's plug-in saying so. The x64 build makes the release.
+others_of_x64="$root/build/windows"
+[ $arm64 -eq 1 ] && others_of_x64="$others_of_x64;$root/build/windows-arm64"
 echo "== Windows build (x86, 32-bit)"
 configure_and_build windows -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWMP_BENCHMARKS=OFF -DWMP_WINDOWS_OTHER_BUILD="$root/build/windows-x64"
+if [ $arm64 -eq 1 ]; then
+  echo "== Windows build (ARM64)"
+  configure_and_build windows-arm64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-aarch64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWMP_BENCHMARKS=OFF -DWMP_WINDOWS_OTHER_BUILD="$root/build/windows-x64"
+fi
 echo "== Windows build (x64, 64-bit)"
 configure_and_build windows-x64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWMP_BENCHMARKS=OFF -DWMP_WINDOWS_OTHER_BUILD="$root/build/windows"
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWMP_BENCHMARKS=OFF -DWMP_WINDOWS_OTHER_BUILD="$others_of_x64"
 if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   echo "== fuzzer build"
   cmake -S "$root/fuzz" -B "$root/build/fuzz" -DCMAKE_CXX_COMPILER=clang++ \
@@ -129,6 +151,7 @@ if [ -f "$root/fuzz/CMakeLists.txt" ]; then
 fi
 
 status=$display_status
+[ "${arm64_status:-0}" -eq 0 ] || status=1
 run() {
   echo "== $1"; shift
   "$@" || status=1
@@ -163,6 +186,13 @@ run "thread sanitizer tests" \
 run "Windows tests under Wine (x86)" ctest --test-dir "$root/build/windows" --output-on-failure -j "$jobs"
 run "Windows tests under Wine (x64)" \
   ctest --test-dir "$root/build/windows-x64" --output-on-failure -j "$jobs"
+if [ $arm64 -eq 1 ]; then
+  # One emulated server for the whole suite, started detached (as the x86 and x64 prefix's is).
+  "$root/tools/wine-arm64" --boot </dev/null >/dev/null 2>&1 || true
+  run "Windows tests under the emulated arm64 Wine (ARM64)" \
+    ctest --test-dir "$root/build/windows-arm64" --output-on-failure -j "$jobs"
+  "$root/tools/wine-arm64" --wineserver -k >/dev/null 2>&1 || true
+fi
 stop_display
 if [ -d "$root/build/fuzz" ]; then
   run "fuzzing the BMP reader" ctest --test-dir "$root/build/fuzz" --output-on-failure
