@@ -60,6 +60,8 @@ bool InNoModule(const void* address) {
 
 LONG CALLBACK OnException(EXCEPTION_POINTERS* info) {
     EXCEPTION_RECORD* record = info->ExceptionRecord;
+    // In the dispatcher's record, so that every later handler and the guard read the same fault.
+    ReadOwnTrap(*record);
     if (!IsProcessorFault(*record) || !InsideExportedFunction()) return EXCEPTION_CONTINUE_SEARCH;
     if (InsideCallOut()) {
         // The guard's frame handler takes the fault once the frames above it had their say. A

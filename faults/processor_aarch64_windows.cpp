@@ -7,6 +7,9 @@
 // instruction (that would overwrite the link register); it describes itself as a machine frame, an
 // interrupted context whose stack pointer and program counter it pushed, from which the unwinder
 // goes on with the faulting frame's own link and frame registers untouched.
+#include <cstring>
+
+#include "faults/fault_trap.h"
 #include "faults/processor_windows.h"
 
 static_assert(sizeof(void*) == 8, "the unwind tables and this context are the 64-bit processor's");
@@ -35,7 +38,10 @@ __attribute__((used)) EXCEPTION_DISPOSITION wmp_on_guarded_fault(EXCEPTION_RECOR
 // 16 bytes below the stack pointer it was called with (the establisher frame the system names for
 // this function on this processor), and that stack pointer where ResumeInGuard finds it; calls
 // thunk(context) and returns 1. wmp_guard_resume is the second exit, where RtlUnwindEx leaves the
-// thread with this frame's registers: it returns 0.
+// thread with this frame's registers: it returns 0. Both exits put back the platform register
+// (x18, the thread's TEB, through which thread-local storage is reached) as it was on entry:
+// Windows never changes it, but system code built for another platform's conventions may use it
+// as a scratch register (the arm64 Wine we test under does, in GetLocaleInfoW and StretchBlt).
 void wmp_push_machine_frame();
 void wmp_enter_thrower_from_fault();
 void wmp_enter_thrower();
@@ -93,13 +99,14 @@ wmp_run_in_guard_frame:
     .seh_set_fp
     .seh_endprologue
     .seh_handler wmp_on_guarded_fault, @except
-    str x2, [sp, #16]
+    stp x2, x18, [sp, #16]
     add x9, sp, #32
     str x9, [x3]
     mov x9, x0
     mov x0, x1
     blr x9
     mov w0, #1
+    ldr x18, [sp, #24]
     .seh_startepilogue
     ldp x29, x30, [sp], #32
     .seh_save_fplr_x 32
@@ -107,6 +114,7 @@ wmp_run_in_guard_frame:
     ret
 wmp_guard_resume:
     mov w0, #0
+    ldr x18, [sp, #24]
     ldp x29, x30, [sp], #32
     ret
     .seh_endproc
@@ -157,6 +165,18 @@ const bool machineFramePcIsUnwound = MachineFramePcIsUnwound();
 }
 
 }  // namespace
+
+void ReadOwnTrap(EXCEPTION_RECORD& record) {
+    // brk #0xf004; Wine 8 reports every brk as a breakpoint. Read only in our own image, whose
+    // code is mapped: a breakpoint raised by software may name any address.
+    constexpr std::uint32_t kDivideByZeroBreak = 0xd4200000u | (0xf004u << 5);
+    if (record.ExceptionCode != EXCEPTION_BREAKPOINT || !InOwnModule(record.ExceptionAddress)) {
+        return;
+    }
+    std::uint32_t instruction = 0;
+    std::memcpy(&instruction, record.ExceptionAddress, sizeof(instruction));
+    if (instruction == kDivideByZeroBreak) record.ExceptionCode = EXCEPTION_INT_DIVIDE_BY_ZERO;
+}
 
 std::uintptr_t StackPointer(const CONTEXT& context) { return context.Sp; }
 

@@ -58,6 +58,8 @@ extern "C" EXCEPTION_DISPOSITION __cdecl OnGuardedFault(EXCEPTION_RECORD* record
 
 }  // namespace
 
+void ReadOwnTrap(EXCEPTION_RECORD&) {}
+
 std::uintptr_t StackPointer(const CONTEXT& context) { return context.Esp; }
 
 const std::uintptr_t* CallReturnAddress(const CONTEXT& context) {

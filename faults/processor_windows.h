@@ -26,6 +26,12 @@ std::uintptr_t StackPointer(const CONTEXT& context);
 // the call pushed it, or the context's link register on a processor whose calls keep it there.
 const std::uintptr_t* CallReturnAddress(const CONTEXT& context);
 
+// Gives a trap instruction of the plug-in's own code the fault code Windows reports for it, where
+// the system that runs it reported the trap by its instruction class alone. ARM64 has no division
+// fault: the system's compilers check the divisor and trap with a breakpoint whose immediate
+// Windows turns into an integer division by zero. The x86 processors fault on division themselves.
+void ReadOwnTrap(EXCEPTION_RECORD& record);
+
 // Makes the interrupted thread resume in ThrowRedirectedFault as if that were called from the
 // faulting instruction, so that the unwinder finds that instruction's frame and exception region.
 // `returnAddressPushed`: the fault is a call that landed outside any code, whose return address is

@@ -101,6 +101,8 @@ constexpr DWORD kUnwinding = 0x2 | 0x4;    // EXCEPTION_UNWINDING | EXCEPTION_EX
 
 }  // namespace
 
+void ReadOwnTrap(EXCEPTION_RECORD&) {}
+
 std::uintptr_t StackPointer(const CONTEXT& context) { return context.Rsp; }
 
 const std::uintptr_t* CallReturnAddress(const CONTEXT& context) {

@@ -5,11 +5,17 @@ set -eu
 objdump=$1
 dll=$2
 tables=$("$objdump" -p "$dll")
-base=$(printf '%s\n' "$tables" | sed -n 's/^Ordinal Base\s*//p' | tr -d ' \t')
-# "[index] Name" rows of the name table; the ordinal is index + base.
-exports=$(printf '%s\n' "$tables" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
-  sed -n -E 's/^\s*\[\s*([0-9]+)\]\s*(\S+)\s*$/\1 \2/p' |
-  while read -r index name; do echo "$((index + base)) $name"; done | sort -n)
+# GNU objdump lists the name table as "[index] Name" rows, the ordinal being index + base; LLVM's
+# (the ARM64 build's) lists "ordinal RVA name" rows under "Export Table:".
+if printf '%s\n' "$tables" | grep -q '^Export Table:'; then
+  exports=$(printf '%s\n' "$tables" | sed -n '/^Export Table:/,/^$/p' |
+    sed -n -E 's/^\s*([0-9]+)\s+0x[0-9a-f]+\s+(\S+)\s*$/\1 \2/p' | sort -n)
+else
+  base=$(printf '%s\n' "$tables" | sed -n 's/^Ordinal Base\s*//p' | tr -d ' \t')
+  exports=$(printf '%s\n' "$tables" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+    sed -n -E 's/^\s*\[\s*([0-9]+)\]\s*(\S+)\s*$/\1 \2/p' |
+    while read -r index name; do echo "$((index + base)) $name"; done | sort -n)
+fi
 expected="1 PVW_CreateObject
 2 PVW_PaintImage
 3 PVW_ReleaseObject

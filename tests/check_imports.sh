@@ -5,7 +5,8 @@
 # into a module the plug-in did not use before shows up here as an import of neither kind, and is
 # refused until it goes through the guard or, for run-time code, onto the list.
 # Usage: check_imports.sh SOURCE-DIR TARGET PLUGIN [OBJDUMP]
-#   TARGET: windows-i686, windows-x86_64 (the DLL's import table, read with OBJDUMP) or linux
+#   TARGET: windows-i686, windows-x86_64, windows-aarch64 (the DLL's import table, read with
+#   OBJDUMP: GNU's rows are "address hint name", LLVM's "hint name") or linux
 #   (the shared library's undefined dynamic symbols, versions dropped).
 set -eu
 source=$1 target=$2 plugin=$3 objdump=${4:-}
@@ -17,7 +18,8 @@ case $target in
   windows-*)
     imported=$("$objdump" -p "$plugin" |
       awk '/^[ \t]*DLL Name:/ { inside = 1; next } inside && /^[ \t]*$/ { inside = 0 }
-           inside && NF >= 3 && $1 ~ /^[0-9a-f]+$/ { print $3 }') ;;
+           inside && NF >= 3 && $1 ~ /^[0-9a-f]+$/ { print $3; next }
+           inside && NF == 2 && $1 ~ /^[0-9]+$/ { print $2 }') ;;
   linux)
     imported=$(nm -D --undefined-only "$plugin" | awk '{ print $NF }' | sed 's/@.*//') ;;
   *) echo "unknown target $target"; exit 1 ;;

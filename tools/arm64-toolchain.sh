@@ -245,9 +245,10 @@ binutils_top=$(set +o pipefail; tar -tf "$binutils_tar" | head -n 1 | cut -d/ -f
 tar -xf "$binutils_tar" -C "$work/src" "$binutils_top/zlib"
 zlib_src=$work/src/$binutils_top/zlib
 mkdir -p "$work/build/zlib"
+# Its K&R-style definitions draw a warning each from clang 19: not our code, and not read.
 for source in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
               inftrees trees uncompr zutil; do
-  "$cc" -O2 -c "$zlib_src/$source.c" -o "$work/build/zlib/$source.o"
+  "$cc" -O2 -w -c "$zlib_src/$source.c" -o "$work/build/zlib/$source.o"
 done
 $llvm/bin/llvm-ar rcs "$sysroot/lib/libz.a" "$work"/build/zlib/*.o
 cp "$zlib_src/zlib.h" "$zlib_src/zconf.h" "$sysroot/include/"
@@ -307,7 +308,8 @@ ln -sfn "$key" "$cache/current"
 for old in "$cache"/*/complete "$cache"/*.building; do
   [ -e "$old" ] || continue
   case "$old" in */complete) old=$(dirname "$old") ;; esac
-  [ "$old" = "$out" ] || rm -rf "$old"
+  # current is the link to this build, not an older one.
+  [ "$old" = "$out" ] || [ -L "$old" ] || rm -rf "$old"
 done
 say "built in $(( $(date +%s) - start )) s"
 report

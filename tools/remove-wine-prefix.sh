@@ -10,6 +10,8 @@ case $prefix in
   *) echo "remove-wine-prefix.sh: refusing to remove '$prefix' (not a test's wine-prefix-* folder)" >&2
      exit 1 ;;
 esac
-WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
-WINEPREFIX=$prefix wineserver -w >/dev/null 2>&1 || true
+. "$(dirname "$0")/wine-commands.sh"
+use_prefix "$prefix"
+run_wineserver -k >/dev/null 2>&1 || true
+run_wineserver -w >/dev/null 2>&1 || true
 rm -rf "$prefix"

@@ -35,6 +35,8 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree=d;mshtml=d"}
 # another one on purpose.
 export WINEPREFIX=${WMP_WINE_PREFIX:-$root/build/wine-prefix}
 mkdir -p "$WINEPREFIX"
+# The ARM64 suite's own prefix, for the same reason, in the variable tools/wine-arm64 reads.
+export WMP_ARM64_WINE_PREFIX=${WMP_ARM64_WINE_PREFIX:-$root/build/wine-prefix-arm64}
 # The settings dialog's tests open windows: Wine draws them on a virtual X display of its own,
 # stopped after the Windows tests. It must be there before the prefix boots: Wine's desktop
 # process, started then, is the one that draws on it, and without a display no window is made.
