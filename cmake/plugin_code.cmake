@@ -11,7 +11,10 @@
 # In WebAssembly no instruction faults: a trap of the virtual machine ends the call into the module
 # with no frame unwound, so there is nothing for the flags to do.
 # GCC makes up those calls in loop distribution, clang in its loop idiom pass (clang has no GCC
-# flag for it, and warns of an unknown optimisation flag).
+# flag for it, and warns of an unknown optimisation flag). Clang takes -fnon-call-exceptions and
+# does nothing with it: in the ARM64 build a fault unwinds only the frames whose tables list the
+# address (faults/personality_aarch64_windows.cpp), and the host's memory is read by calls
+# (plugin/host_memory.h).
 function(wmp_plugin_code target)
   if(NOT WMP_PLATFORM STREQUAL "wasm")
     target_compile_options(${target} PUBLIC -fnon-call-exceptions -fasynchronous-unwind-tables)

@@ -38,6 +38,9 @@ bool InsideAnyGuardFrame() noexcept { return innermostGuard != nullptr; }
 void ResumeInInnermostGuard(EXCEPTION_RECORD* record) { ResumeInGuard(*innermostGuard, record); }
 
 bool RunGuarded(Guarded what, GuardedThunk thunk, void* context) {
+    // The plug-in's code may be reached here without an exported function (the tests drive it
+    // directly), after system code that left the platform register changed.
+    TakeBackThreadRegisters();
     GuardFrame guard = {what, innermostGuard, nullptr};
     innermostGuard = &guard;
     const bool returned = RunInGuardFrame(guard, thunk, context);

@@ -8,7 +8,10 @@ namespace {
 thread_local int entryDepth = 0;
 }  // namespace
 
-EntryScope::EntryScope() noexcept { ++entryDepth; }
+EntryScope::EntryScope() noexcept {
+    TakeBackThreadRegisters();
+    ++entryDepth;
+}
 EntryScope::~EntryScope() { --entryDepth; }
 
 bool InsideExportedFunction() noexcept { return entryDepth > 0; }

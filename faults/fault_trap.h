@@ -11,6 +11,13 @@ namespace faults {
 // Whether the calling thread is inside one of the plug-in's exported functions (see EntryScope).
 bool InsideExportedFunction() noexcept;
 
+// Puts back what the system keeps in the calling thread's registers for it, where code the host
+// ran before calling us may have left something else there: on ARM64 the platform register (x18,
+// the thread's TEB, through which thread-local storage is reached), which Windows never changes
+// but an arm64 Wine built as ELF modules leaves changed after some of its functions. First thing
+// in every exported function, before any thread-local storage is touched.
+void TakeBackThreadRegisters() noexcept;
+
 // Puts the trap in place for the whole process; calls nest, and the trap stays until the last
 // RemoveFaultTrap. The loader entry point calls these; tests that drive the plug-in's code
 // directly call them themselves. Not for concurrent use: the loader serialises its calls.

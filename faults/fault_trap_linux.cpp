@@ -278,6 +278,9 @@ bool OursIsInstalled(int signal) {
 
 }  // namespace
 
+// Linux keeps no register of the thread's for the system that a host's code could change.
+void TakeBackThreadRegisters() noexcept {}
+
 bool InOwnModule(const void* address) noexcept {
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     return at >= codeBegin && at < codeEnd;

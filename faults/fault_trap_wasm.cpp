@@ -7,6 +7,8 @@
 
 namespace faults {
 
+void TakeBackThreadRegisters() noexcept {}
+
 void InstallFaultTrap() {}
 
 void RemoveFaultTrap() {}

@@ -107,6 +107,8 @@ void FindOwnModule() {
 
 void ThrowRedirectedFault() { ThrowFault(&savedPointers); }
 
+void TakeBackThreadRegisters() noexcept { RestorePlatformRegister(); }
+
 bool InOwnModule(const void* address) noexcept {
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     return at >= moduleBegin && at < moduleEnd;

@@ -60,6 +60,8 @@ extern "C" EXCEPTION_DISPOSITION __cdecl OnGuardedFault(EXCEPTION_RECORD* record
 
 void ReadOwnTrap(EXCEPTION_RECORD&) {}
 
+void RestorePlatformRegister() noexcept {}
+
 std::uintptr_t StackPointer(const CONTEXT& context) { return context.Esp; }
 
 const std::uintptr_t* CallReturnAddress(const CONTEXT& context) {

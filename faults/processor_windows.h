@@ -32,6 +32,9 @@ const std::uintptr_t* CallReturnAddress(const CONTEXT& context);
 // Windows turns into an integer division by zero. The x86 processors fault on division themselves.
 void ReadOwnTrap(EXCEPTION_RECORD& record);
 
+// Puts the platform register back where the processor has one (TakeBackThreadRegisters).
+void RestorePlatformRegister() noexcept;
+
 // Makes the interrupted thread resume in ThrowRedirectedFault as if that were called from the
 // faulting instruction, so that the unwinder finds that instruction's frame and exception region.
 // `returnAddressPushed`: the fault is a call that landed outside any code, whose return address is

@@ -103,6 +103,8 @@ constexpr DWORD kUnwinding = 0x2 | 0x4;    // EXCEPTION_UNWINDING | EXCEPTION_EX
 
 void ReadOwnTrap(EXCEPTION_RECORD&) {}
 
+void RestorePlatformRegister() noexcept {}
+
 std::uintptr_t StackPointer(const CONTEXT& context) { return context.Rsp; }
 
 const std::uintptr_t* CallReturnAddress(const CONTEXT& context) {

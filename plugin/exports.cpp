@@ -5,16 +5,21 @@
 
 #include "faults/call_out.h"
 #include "faults/entry_scope.h"
+#include "plugin/host_memory.h"
 #include "plugin/watermark_preview.h"
 #include "watermark_preview_plugin.h"
 
 namespace {
 
 // The host's strings are read by this loop alone, never by a run-time routine: a fault on a bad
-// pointer must happen in the plug-in's own code, where it can be contained.
+// pointer must happen in the plug-in's own code, where it can be contained (plugin/host_memory.h).
 WString CopyHostString(const WCHAR* text) {
     WString copy;
-    for (const WCHAR* unit = text; *unit != 0; ++unit) copy.push_back(*unit);
+    for (const WCHAR* unit = text;; ++unit) {
+        const WCHAR read = ReadHostUnit(unit);
+        if (read == 0) break;
+        copy.push_back(read);
+    }
     return copy;
 }
 
@@ -26,8 +31,8 @@ class ListWalk {
     explicit ListWalk(const SettingNode* first) : node_(first), behind_(first) {}
     const SettingNode* node() const { return node_; }
     void Advance() {
-        node_ = node_->next;
-        if (moveBehind_) behind_ = behind_->next;
+        node_ = ReadHostNode(node_).next;
+        if (moveBehind_) behind_ = ReadHostNode(behind_).next;
         moveBehind_ = !moveBehind_;
         if (node_ == behind_) node_ = nullptr;
     }
@@ -44,10 +49,10 @@ SettingsMap GatherSettings(const SettingNode* first) {
     SettingsMap gathered;
     try {
         for (ListWalk walk(first); walk.node() != nullptr; walk.Advance()) {
-            const SettingNode* node = walk.node();
-            if (node->key == nullptr || node->value == nullptr) continue;
-            WString key = CopyHostString(node->key);
-            WString value = CopyHostString(node->value);
+            const SettingNode node = ReadHostNode(walk.node());
+            if (node.key == nullptr || node.value == nullptr) continue;
+            WString key = CopyHostString(node.key);
+            WString value = CopyHostString(node.value);
             gathered.emplace(std::move(key), std::move(value));
         }
     } catch (...) {

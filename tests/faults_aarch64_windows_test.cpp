@@ -119,4 +119,44 @@ TEST(FaultOnTranslatedThread, AtAFunctionsLastInstructionUnwindsTheCallers) {
     }
 }
 
+// Clang lists only a function's calls in its table of exception regions, and the C++ run-time
+// ends the process for a frame at an address the table does not list: a fault between two calls
+// goes on to the callers instead, whose objects are destroyed, and to the handler.
+__attribute__((noinline)) int FaultBetweenCalls(const volatile int* at, volatile int* destroyed,
+                                                void (*const volatile call)(volatile int*)) {
+    const CountedOnDestruction inFaultingFrame(destroyed);
+    call(&sink);
+    const int read = *at;
+    call(&sink);
+    return read;
+}
+
+void Touch(volatile int* at) { *at = *at + 1; }
+
+__attribute__((noinline)) int FaultBetweenCallsCounted(const volatile int* at,
+                                                       volatile int* destroyed) {
+    const CountedOnDestruction inCallingFrame(destroyed);
+    return FaultBetweenCalls(at, destroyed, Touch) + 1;
+}
+
+TEST(FaultOnTranslatedThread, BetweenTwoCallsGoesOnToTheCallers) {
+    const FaultTrapScope trap;
+    const fault_helpers::UnreadablePage page;
+    ASSERT_NE(page.address(), nullptr);
+    const faults::EntryScope inside;
+    for (int round = 0; round < 2; ++round) {
+        volatile int destroyed = 0;
+        bool caught = false;
+        try {
+            sink = FaultBetweenCallsCounted(page.As<int>(), &destroyed);
+            ADD_FAILURE() << "no exception";
+        } catch (const faults::access_violation&) {
+            caught = true;
+        }
+        EXPECT_TRUE(caught);
+        // The faulting frame's own object stays: its table has no region for the read.
+        EXPECT_EQ(destroyed, 1) << "the calling frame's object, round " << round;
+    }
+}
+
 }  // namespace

@@ -187,6 +187,11 @@ __attribute__((noinline, no_sanitize("undefined"))) int DivideWithGuard(int divi
 }
 
 TEST(FaultOnTranslatedThread, DestroysTheObjectsOfTheFramesItLeaves) {
+    if (!fault_helpers::kEveryInstructionUnwinds) {
+        // Neither function calls anything: clang takes both for functions that cannot throw and
+        // leaves the handlers out. What it does keep is checked for that build on its own.
+        GTEST_SKIP() << "this compiler unwinds a frame with its handlers only at its calls";
+    }
     const FaultTrapScope trap;
     const UnreadablePage page;
     const faults::EntryScope inside;

@@ -51,6 +51,11 @@ int OpaqueZero();
 // Executes an illegal instruction. Its frame has nothing to destroy: the compiler does not treat
 // the instruction as one that may throw, so it would not run destructors of this frame.
 void ExecuteIllegalInstruction();
+// Whether the compiler describes every instruction that may fault in a function's exception
+// tables (GCC's non-call exceptions, the x86 family's builds), so that a fault destroys the objects
+// of every frame it leaves, its own included. Clang (the ARM64 build) lists a function's calls
+// alone: a frame is unwound with its handlers only where it called something that may throw.
+extern const bool kEveryInstructionUnwinds;
 // Copies `size` bytes with the C run-time library: a fault inside it is a fault of that library's
 // code, not of the test program's.
 void CopyWithRuntime(void* to, const void* from, std::size_t size);

@@ -38,6 +38,8 @@ wmp_test_execute_undefined:
 
 namespace fault_helpers {
 
+const bool kEveryInstructionUnwinds = false;
+
 int DivideInts(int dividend, int divisor) { return wmp_test_divide_ints(dividend, divisor); }
 
 void ExecuteIllegalInstruction() { wmp_test_execute_undefined(); }

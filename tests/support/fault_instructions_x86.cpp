@@ -4,6 +4,8 @@
 
 namespace fault_helpers {
 
+const bool kEveryInstructionUnwinds = true;
+
 __attribute__((noinline, no_sanitize("undefined"))) int DivideInts(int dividend, int divisor) {
     return dividend / divisor;
 }
