@@ -11,6 +11,7 @@
 
 #include "faults/fault_trap.h"
 #include "faults/processor_windows.h"
+#include "platform/platform_register.h"
 
 static_assert(sizeof(void*) == 8, "the unwind tables and this context are the 64-bit processor's");
 
@@ -156,18 +157,6 @@ bool MachineFramePcIsUnwound() {
 // Made when the module is loaded: RedirectToThrower runs inside the vectored handler.
 const bool machineFramePcIsUnwound = MachineFramePcIsUnwound();
 
-// The system's own answer to which TEB is the calling thread's, which does not take it from x18;
-// null where the system does not export it (the register is then never changed under us).
-using CurrentTebFunction = void* (*)();
-CurrentTebFunction FindCurrentTeb() {
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (ntdll == nullptr) return nullptr;
-    return reinterpret_cast<CurrentTebFunction>(
-        reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCurrentTeb")));
-}
-
-const CurrentTebFunction currentTeb = FindCurrentTeb();
-
 [[noreturn]] void UnwindToGuard(GuardFrame& guard, EXCEPTION_RECORD* record, CONTEXT* scratch,
                                 UNWIND_HISTORY_TABLE* history) {
     KeepPendingFault(*record);
@@ -190,11 +179,7 @@ void ReadOwnTrap(EXCEPTION_RECORD& record) {
     if (instruction == kDivideByZeroBreak) record.ExceptionCode = EXCEPTION_INT_DIVIDE_BY_ZERO;
 }
 
-void RestorePlatformRegister() noexcept {
-    if (currentTeb == nullptr) return;
-    void* const teb = currentTeb();
-    asm volatile("mov x18, %0" : : "r"(teb));
-}
+void RestorePlatformRegister() noexcept { platform::RestorePlatformRegister(); }
 
 std::uintptr_t StackPointer(const CONTEXT& context) { return context.Sp; }
 

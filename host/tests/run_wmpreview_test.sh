@@ -64,7 +64,10 @@ fi
 
 # A settings source is bounded: a device that never ends, a file far bigger than settings are,
 # and a giant line without '=' each end with one short line and exit status 2, on both hosts.
-timeout 60 $emulator "$program" -s /dev/zero -o zero.png >out.txt 2>err.txt
+# The device by a name in the work folder: the emulated arm64 Wine's root folder is its own
+# unpacked tree, which has no /dev/zero.
+ln -sf /dev/zero zero-device
+timeout 60 $emulator "$program" -s zero-device -o zero.png >out.txt 2>err.txt
 echo $? >status.txt
 expect_status 2 "-s /dev/zero"
 expect_in err.txt "holds more than 1 MiB" "-s /dev/zero"
