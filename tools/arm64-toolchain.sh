@@ -172,8 +172,9 @@ exec $llvm/bin/$tool --target=$triple --sysroot="\$top/sysroot" -resource-dir="\
 EOF
   chmod 755 "$work/bin/$triple-$tool"
 done
-# llvm-windres and llvm-dlltool read the target from their own name.
-for tool in ar ranlib dlltool windres objcopy strip nm objdump readobj; do
+# llvm-windres and llvm-dlltool read the target from their own name; the rest are named so for the
+# release checks, which find a tree's tools by its triplet.
+for tool in ar ranlib dlltool windres objcopy strip nm objdump readobj addr2line; do
   ln -sfn "$llvm/bin/llvm-$tool" "$work/bin/$triple-$tool"
 done
 cc=$work/bin/$triple-clang

@@ -3,7 +3,7 @@
 # must find its plug-in and the sample picture in the prefix and write the preview. On Linux a host
 # built against the installed development files (pkg-config, find_package) paints with the
 # installed plug-in too.
-# Usage: check_install.sh CMAKE BUILD-DIR WORK-DIR linux|windows x86|x64|LIBDIR [SOURCE-DIR]
+# Usage: check_install.sh CMAKE BUILD-DIR WORK-DIR linux|windows x86|x64|arm64|LIBDIR SOURCE-DIR
 # The fifth argument is the Windows tree, or on Linux the library folder under the prefix.
 set -u
 cmake=$1 build=$2 work=$3 platform=$4 tree=${5:-} source=${6:-}
@@ -17,7 +17,7 @@ if [ "$platform" = windows ]; then
   expect_files "$prefix" include/watermark_preview_plugin.h INTEGRATION.md \
     "$tree/watermark_preview.dll" "$tree/watermark_preview.def" "$tree/wmpreview.exe" \
     "$tree/wmdialog.exe" "$tree/sample/watermark.bmp"
-  expect_sample_render wine "$prefix/$tree/wmpreview.exe" "$work/elsewhere" \
+  expect_sample_render "$(windows_tree_wine "$tree" "$source")" "$prefix/$tree/wmpreview.exe" "$work/elsewhere" \
     "$(windows_sample_pattern "$tree")"
 else
   libdir=$tree

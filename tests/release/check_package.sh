@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes the release package with cpack and checks what it holds. Windows: the ZIP for integrators
 # holds the header, the integration notes, the licence and the release notes, and a tree for each
-# bitness built (x86/, x64/) with the stripped DLL of that processor (no debug sections, no
+# processor built (x86/, x64/, arm64/) with the stripped DLL of that processor (no debug sections, no
 # symbols, a .gnu_debuglink naming the debug file beside it, whose checksum it carries, the
 # licence in its version resource), that debug file and the linker map, with which the recipe for
 # a crash report's offset names the function and line (check_symbols.sh), the import libraries for MinGW
@@ -24,7 +24,7 @@
 # the sample, hosts built against the unpacked development files paint (one of them in C), and
 # lintian, where installed, finds no error and no binary built without Debian's hardening.
 # Usage: check_package.sh CPACK BUILD-DIR WORK-DIR SOURCE-DIR linux|windows [TREES|LIBDIR]
-# TREES: the Windows trees the ZIP must hold ("x86 x64", or "x64 @BUILD-DIR" for the tree another
+# TREES: the Windows trees the ZIP must hold ("x86 x64 arm64", or "x64 @BUILD-DIR" for the tree another
 # build makes), and no other; LIBDIR: on Linux the
 # library folder under /usr (lib/x86_64-linux-gnu).
 set -u
@@ -77,8 +77,8 @@ owning_package() {
   done
 }
 
-check_stripped_dll() {  # DLL TOOL-TRIPLET
-  dll=$1 objdump=$2-objdump objcopy=$2-objcopy
+check_stripped_dll() {  # DLL TREE
+  dll=$1 objdump=$(windows_tree_tool "$2" objdump) objcopy=$(windows_tree_tool "$2" objcopy)
   sections=$("$objdump" -h "$dll")
   printf '%s\n' "$sections" | grep -q ' \.debug_' && fail "$dll still has debug sections"
   "$objdump" -t "$dll" | grep -q '^\[' && fail "$dll still has a symbol table"
@@ -112,48 +112,48 @@ if [ "$platform" = windows ]; then
     grep -q "^| \`$key\` |" "$top/INTEGRATION.md" || fail "INTEGRATION.md has no row for the key $key"
   done
   grep -qi "readme" "$top/INTEGRATION.md" && fail "INTEGRATION.md sends its reader to a README the ZIP lacks"
-  found=$(cd "$top" && ls -d x86 x64 2>/dev/null | sort | tr '\n' ' ')
+  found=$(cd "$top" && ls -d x86 x64 arm64 2>/dev/null | sort | tr '\n' ' ')
   [ "$found" = "$(printf '%s\n' $trees | sort | tr '\n' ' ')" ] ||
     fail "the ZIP holds the trees \"$found\", expected \"$trees\""
   for tree in $trees; do
-    triplet=$(windows_tree_triplet "$tree")
+    objdump=$(windows_tree_tool "$tree" objdump) tree_wine=$(windows_tree_wine "$tree" "$source")
     expect_files "$top/$tree" watermark_preview.dll watermark_preview.dll.debug watermark_preview.dll.map \
       watermark_preview.def libwatermark_preview.dll.a watermark_preview.lib wmpreview.exe \
       wmdialog.exe sample/watermark.bmp
     # Every binary of the tree is of the tree's processor.
-    magic=$([ "$tree" = x64 ] && echo PE32+ || echo PE32)
+    magic=$([ "$tree" = x86 ] && echo PE32 || echo PE32+)
     for binary in watermark_preview.dll wmpreview.exe wmdialog.exe; do
       [ -f "$top/$tree/$binary" ] || continue
-      "$triplet-objdump" -p "$top/$tree/$binary" | grep '^Magic' | grep -qF "($magic)" ||
+      "$objdump" -p "$top/$tree/$binary" | grep '^Magic' | grep -qF "($magic)" ||
         fail "$tree/$binary is not a $magic image"
     done
     [ -f "$top/$tree/watermark_preview.dll" ] &&
-      check_stripped_dll "$top/$tree/watermark_preview.dll" "$triplet"
+      check_stripped_dll "$top/$tree/watermark_preview.dll" "$tree"
     # The licence in the version resource, as LICENSE words its copyright line.
     notice=$(grep -m 1 '^Copyright (c) ' "$source/LICENSE")
     strings -el "$top/$tree/watermark_preview.dll" | grep -qxF "$notice; MIT License" ||
       fail "$tree/watermark_preview.dll has no LegalCopyright \"$notice; MIT License\""
-    sh "$source/tests/release/check_symbols.sh" "$triplet" "$top/$tree" "$source" ||
+    sh "$source/tests/release/check_symbols.sh" "$tree" "$top/$tree" "$source" ||
       fail "$tree: the symbol recipe does not name PVW_PaintImage"
     for program in wmpreview.exe wmdialog.exe; do
-      "$triplet-objdump" -t "$top/$tree/$program" 2>/dev/null | grep -q '^\[' &&
+      "$objdump" -t "$top/$tree/$program" 2>/dev/null | grep -q '^\[' &&
         fail "$tree/$program is not stripped"
     done
-    expect_sample_render wine "$top/$tree/wmpreview.exe" "$work/elsewhere-$tree" \
+    expect_sample_render "$tree_wine" "$top/$tree/wmpreview.exe" "$work/elsewhere-$tree" \
       "$(windows_sample_pattern "$tree")"
     # The integrator's first program: C against the released header, linked with the released
     # import library, run beside the released DLL.
-    if "$triplet-gcc" -std=c99 -Wall -Wextra -Werror -I"$top/include" \
+    if "$(windows_tree_tool "$tree" cc)" -std=c99 -Wall -Wextra -Werror -I"$top/include" \
         "$source/tests/release/integrator_host.c" -L"$top/$tree" -lwatermark_preview -lgdi32 \
         -o "$work/integrator-$tree.exe" >"$work/integrator-$tree.txt" 2>&1; then
       cp "$work/integrator-$tree.exe" "$top/$tree/integrator_host.exe" &&
-        (cd "$top/$tree" && wine ./integrator_host.exe </dev/null >>"$work/integrator-$tree.txt" 2>&1) ||
+        (cd "$top/$tree" && "$tree_wine" ./integrator_host.exe </dev/null >>"$work/integrator-$tree.txt" 2>&1) ||
         fail "$tree: the integrator's host did not paint: $(cat "$work/integrator-$tree.txt")"
       rm -f "$top/$tree/integrator_host.exe"
     else
       fail "$tree: the header and the import library do not build a host: $(cat "$work/integrator-$tree.txt")"
     fi
-    expect_import_libraries "$top/$tree" "$tree" "$top/include" "$work/imports-$tree" "$source" "$triplet"
+    expect_import_libraries "$top/$tree" "$tree" "$top/include" "$work/imports-$tree" "$source"
   done
 else
   libdir=$trees version=$(dpkg-deb -f "$(ls "$work/out"/wmpreview_*.deb 2>/dev/null | head -n 1)" Version 2>/dev/null)

@@ -2,10 +2,17 @@
 # Builds the release twice from the same source, in two folders of different names and depths and
 # at different times, and requires the same bytes from both: on Windows the ZIP (each bitness's
 # DLL, its debug file and import libraries, the hosts), on Linux every package cpack makes. Where
-# something differs, the files that differ are named.
-# Usage: check_reproducible.sh CMAKE SOURCE-DIR WORK-DIR linux|windows
+# something differs, the files that differ are named. The Windows release holds x86 and x64, and
+# arm64 where the release of the build that runs the check does (TREES as check_package.sh takes
+# them: "x64 @BUILD-DIR ...").
+# Usage: check_reproducible.sh CMAKE SOURCE-DIR WORK-DIR linux|windows [TREES]
 set -u
-cmake=$1 source=$2 work=$3 platform=$4
+cmake=$1 source=$2 work=$3 platform=$4 trees=${5:-}
+arm64=
+for tree in $trees; do
+  case $tree in @*) tree=$(cat "${tree#@}/windows_tree.txt") || exit 1 ;; esac
+  [ "$tree" = arm64 ] && arm64=arm64
+done
 cpack=$(dirname "$cmake")/cpack
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -29,8 +36,14 @@ release() {  # ROOT: one release, built in ROOT
   root=$1
   mkdir -p "$root" || return 1
   if [ "$platform" = windows ]; then
+    others="$root/windows"
+    if [ "$arm64" = arm64 ]; then
+      build "$root/windows-arm64" mingw-aarch64 -DWMP_WINDOWS_OTHER_BUILD="$root/windows-x64" ||
+        return 1
+      others="$others;$root/windows-arm64"
+    fi
     build "$root/windows" mingw-i686 -DWMP_WINDOWS_OTHER_BUILD="$root/windows-x64" &&
-      build "$root/windows-x64" mingw-x86_64 -DWMP_WINDOWS_OTHER_BUILD="$root/windows" &&
+      build "$root/windows-x64" mingw-x86_64 -DWMP_WINDOWS_OTHER_BUILD="$others" &&
       package "$root/windows-x64" && ls "$root"/windows-x64/packages/*.zip
   else
     build "$root/linux" "" && package "$root/linux" &&

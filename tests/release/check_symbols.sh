@@ -2,30 +2,42 @@
 # The recipe INTEGRATION.md gives a vendor for a crash report that names an offset in the DLL
 # (watermark_preview.dll+0x1634), tried on a known one, the first instructions of PVW_PaintImage:
 # the image base plus the offset is an address that the linker map beside the DLL names as
-# PVW_PaintImage, and that addr2line (MinGW's binutils) and llvm-symbolizer (LLVM's, on Windows
-# too) turn, with the .debug file, into PVW_PaintImage in plugin/exports.cpp at a line of its body.
-# Usage: check_symbols.sh TOOL-TRIPLET TREE SOURCE-DIR
+# PVW_PaintImage, and that addr2line (MinGW's binutils, LLVM's for arm64) and llvm-symbolizer
+# (LLVM's, on Windows too) turn, with the .debug file, into PVW_PaintImage in plugin/exports.cpp
+# at a line of its body.
+# Usage: check_symbols.sh TREE-NAME TREE-DIR SOURCE-DIR   (TREE-NAME: x86, x64 or arm64)
 set -u
-triplet=$1 tree=$2 source=$3
+name=$1 tree=$2 source=$3
+. "$(dirname "$0")/release_checks.sh"
 dll=$tree/watermark_preview.dll map=$tree/watermark_preview.dll.map debug=$tree/watermark_preview.dll.debug
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-tables=$("$triplet-objdump" -p "$dll") || { echo "FAIL: cannot read $dll"; exit 1; }
+tables=$("$(windows_tree_tool "$name" objdump)" -p "$dll") || { echo "FAIL: cannot read $dll"; exit 1; }
 base=$(printf '%s\n' "$tables" | sed -n 's/^ImageBase\s*//p')
-# PVW_PaintImage is the export at ordinal 2: "[   1] +base[   2] 1630 Export RVA".
+# PVW_PaintImage is the export at ordinal 2: GNU's objdump lists "[   1] +base[   2] 1630 Export
+# RVA", LLVM's "      2   0x1630  PVW_PaintImage" under "Export Table:".
 offset=$(printf '%s\n' "$tables" | sed -n 's/^\s*\[\s*1\] +base\[\s*2\] \([0-9a-f]*\) Export RVA$/\1/p')
+[ -n "$offset" ] || offset=$(printf '%s\n' "$tables" | sed -n '/^Export Table:/,/^$/p' |
+  sed -n 's/^\s*2\s\+0x\([0-9a-f]*\)\s\+\S\+\s*$/\1/p')
 [ -n "$base" ] && [ -n "$offset" ] || { echo "FAIL: no image base or export offset in $dll"; exit 1; }
 address=$(printf '0x%x' $((0x$base + 0x$offset + 4)))
 
-# The map's symbol lines are "0xADDRESS NAME"; the function is the last symbol at or below.
-named=$(awk -v target=$((address)) '
+# The function is the last symbol of the map at or below the address. GNU ld's map lists a symbol
+# as "0xADDRESS NAME"; lld's (arm64) as "RVA SIZE 0 NAME" under "Address  Size  Align Out  In
+# Symbol", the name perhaps with spaces.
+named=$(awk -v target=$((address)) -v rva=$((0x$offset + 4)) '
   function hex(text,   value, i) {
     value = 0
-    for (i = 3; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
+    text = tolower(text)
+    sub(/^0x/, "", text)
+    for (i = 1; i <= length(text); i++) value = value * 16 + index("0123456789abcdef", substr(text, i, 1)) - 1
     return value
   }
-  $1 ~ /^0x[0-9a-f]+$/ && NF == 2 { value = hex($1); if (value <= target && value >= best) { best = value; name = $2 } }
+  NR == 1 && $1 == "Address" && $2 == "Size" { lld = 1; next }
+  !lld && $1 ~ /^0x[0-9a-f]+$/ && NF == 2 { value = hex($1); if (value <= target && value >= best) { best = value; name = $2 } }
+  lld && $1 ~ /^[0-9a-f]+$/ && $3 == "0" && NF >= 4 {
+    value = hex($1)
+    if (value <= rva && value >= best) { best = value; line = $0; sub(/^ *[0-9a-f]+ +[0-9a-f]+ +0 +/, "", line); name = line }
+  }
   END { print name }' "$map")
 case $named in
   PVW_PaintImage | PVW_PaintImage@12) ;;
@@ -43,7 +55,7 @@ expect_location() {  # TOOL OUTPUT: "FUNCTION\nFILE:LINE[:COLUMN]"
   [ "$line" -ge "$first" ] 2>/dev/null && [ "$line" -le "$last" ] ||
     fail "$1 gives line \"$line\", outside PVW_PaintImage (lines $first to $last)"
 }
-expect_location addr2line "$("$triplet-addr2line" -f -C -e "$debug" "$address")"
+expect_location addr2line "$("$(windows_tree_tool "$name" addr2line)" -f -C -e "$debug" "$address")"
 symbolizer=$(command -v llvm-symbolizer || ls /usr/bin/llvm-symbolizer-* 2>/dev/null | tail -n 1)
 if [ -n "$symbolizer" ]; then
   expect_location llvm-symbolizer "$("$symbolizer" --obj="$debug" "$address")"

@@ -25,18 +25,20 @@ expect_no_dllmain_import() {  # DLL OBJDUMP WHAT
 # /SAFESEH) against watermark_preview.lib paints, run beside the DLL. There is no Windows SDK and
 # no MSVC run-time library here: the host declares what it calls, import libraries of the system
 # DLLs are made for it, and it is its own entry point.
-# Usage: expect_import_libraries TREE-DIR TREE INCLUDE-DIR WORK-DIR SOURCE-DIR TOOL-TRIPLET
+# Usage: expect_import_libraries TREE-DIR TREE INCLUDE-DIR WORK-DIR SOURCE-DIR
 expect_import_libraries() {
-  lib_dir=$1 lib_tree=$2 lib_include=$3 lib_work=$4 lib_source=$5/tests/release lib_triplet=$6
+  lib_dir=$1 lib_tree=$2 lib_include=$3 lib_work=$4 lib_source=$5/tests/release
+  lib_objdump=$(windows_tree_tool "$lib_tree" objdump) lib_wine=$(windows_tree_wine "$lib_tree" "$5")
   rm -rf "$lib_work" && mkdir -p "$lib_work" || return 1
   case $lib_tree in
     x86) lib_target=i686-pc-windows-msvc lib_machine="-m i386 -k" ;;
     x64) lib_target=x86_64-pc-windows-msvc lib_machine="-m i386:x86-64" ;;
+    arm64) lib_target=aarch64-pc-windows-msvc lib_machine="-m arm64" ;;
   esac
-  if "$lib_triplet-gcc" -shared -std=c99 -Wall -Wextra -Werror -I"$lib_include" \
+  if "$(windows_tree_tool "$lib_tree" cc)" -shared -std=c99 -Wall -Wextra -Werror -I"$lib_include" \
       "$lib_source/vendor_dll.c" -L"$lib_dir" -lwatermark_preview -o "$lib_work/vendor-mingw.dll" \
       >"$lib_work/vendor-mingw.txt" 2>&1; then
-    expect_no_dllmain_import "$lib_work/vendor-mingw.dll" "$lib_triplet-objdump" \
+    expect_no_dllmain_import "$lib_work/vendor-mingw.dll" "$lib_objdump" \
       "$lib_tree: a DLL linked by MinGW with libwatermark_preview.dll.a"
   else
     fail "$lib_tree: MinGW does not link a DLL with the import library: $(cat "$lib_work/vendor-mingw.txt")"
@@ -51,8 +53,12 @@ expect_import_libraries() {
       { fail "$lib_tree/$library is not a library: $symbols"; continue; }
     printf '%s\n' "$symbols" | grep -q DllMain && fail "$lib_tree/$library holds DllMain"
   done
+  # The arm64 libraries are LLVM 19's, whose tool chain builds that tree; earlier versions write
+  # another byte here and there.
+  lib_dlltool=$(llvm_program llvm-dlltool)
+  [ "$lib_tree" = arm64 ] && lib_dlltool=$(windows_tree_tool arm64 dlltool)
   # shellcheck disable=SC2086
-  "$(llvm_program llvm-dlltool)" $lib_machine -d "$lib_dir/watermark_preview.def" \
+  "$lib_dlltool" $lib_machine -d "$lib_dir/watermark_preview.def" \
     -l "$lib_work/from-def.lib" >"$lib_work/dlltool.txt" 2>&1 &&
     cmp -s "$lib_work/from-def.lib" "$lib_dir/watermark_preview.lib" ||
     fail "llvm-dlltool $lib_machine does not make $lib_tree/watermark_preview.lib from its .def: $(cat "$lib_work/dlltool.txt")"
@@ -67,7 +73,7 @@ expect_import_libraries() {
         [ "$lib_tree" = x86 ] && echo "$symbol" || echo "${symbol%@*}"
       done; } >"$lib_work/$system_dll.def"
     # shellcheck disable=SC2086
-    "$(llvm_program llvm-dlltool)" $lib_machine -d "$lib_work/$system_dll.def" \
+    "$lib_dlltool" $lib_machine -d "$lib_work/$system_dll.def" \
       -l "$lib_work/$system_dll.lib" || fail "llvm-dlltool cannot make an import library of $system_dll.dll"
   done
   clang_cl=$(llvm_program clang-cl) lld_link=$(llvm_program lld-link)
@@ -78,7 +84,7 @@ expect_import_libraries() {
       >"$lib_work/clang-cl.txt" 2>&1; then
     if "$lld_link" /out:"$lib_work/vendor-msvc.dll" /dll /entry:VendorStart \
         "$lib_work/vendor_dll.obj" "$lib_dir/watermark_preview.lib" >"$lib_work/vendor-msvc.txt" 2>&1; then
-      expect_no_dllmain_import "$lib_work/vendor-msvc.dll" "$lib_triplet-objdump" \
+      expect_no_dllmain_import "$lib_work/vendor-msvc.dll" "$lib_objdump" \
         "$lib_tree: a DLL linked by lld-link with watermark_preview.lib"
     else
       fail "$lib_tree: lld-link does not link a DLL with watermark_preview.lib: $(cat "$lib_work/vendor-msvc.txt")"
@@ -87,7 +93,7 @@ expect_import_libraries() {
         "$lib_work/msvc_host.obj" "$lib_dir/watermark_preview.lib" "$lib_work/gdi32.lib" \
         "$lib_work/kernel32.lib" >"$lib_work/msvc-host.txt" 2>&1; then
       cp "$lib_work/msvc_host.exe" "$lib_dir/msvc_host.exe" &&
-        (cd "$lib_dir" && wine ./msvc_host.exe </dev/null >>"$lib_work/msvc-host.txt" 2>&1) ||
+        (cd "$lib_dir" && "$lib_wine" ./msvc_host.exe </dev/null >>"$lib_work/msvc-host.txt" 2>&1) ||
         fail "$lib_tree: the host linked by lld-link did not paint (exit status $?): $(cat "$lib_work/msvc-host.txt")"
       rm -f "$lib_dir/msvc_host.exe"
     else

@@ -40,6 +40,22 @@ expect_runpath() {
 windows_tree_triplet() {  # TREE: x86, x64 or arm64
   case $1 in x86) echo i686-w64-mingw32 ;; x64) echo x86_64-w64-mingw32 ;; arm64) echo aarch64-w64-mingw32 ;; esac
 }
+# A tool for a tree's binaries, by its binutils name (objdump, objcopy, addr2line) or cc, the C
+# compiler: MinGW's of the tree's processor on PATH for x86 and x64; for arm64 the project's clang
+# tool chain (tools/arm64-toolchain.sh), whose bin folder names LLVM's tools by the same triplet.
+windows_tree_tool() {  # TREE NAME
+  tool_triplet=$(windows_tree_triplet "$1")
+  case $1 in
+    arm64)
+      tool_bin=${WMP_ARM64_TOOLCHAIN:-${WMP_ARM64_CACHE:-/var/cache/watermark-preview/arm64}/current}/bin
+      [ "$2" = cc ] && echo "$tool_bin/$tool_triplet-clang" || echo "$tool_bin/$tool_triplet-$2" ;;
+    *) [ "$2" = cc ] && echo "$tool_triplet-gcc" || echo "$tool_triplet-$2" ;;
+  esac
+}
+# What runs a tree's programs: Wine, or for arm64 the emulated arm64 Wine of tools/wine-arm64.
+windows_tree_wine() {  # TREE SOURCE-DIR
+  [ "$1" = arm64 ] && echo "$2/tools/wine-arm64" || echo wine
+}
 # The sample picture beside the installed Windows host, in TREE/sample/.
 windows_sample_pattern() { echo "$1[\\/]sample[\\/]watermark\.bmp"; }
 
