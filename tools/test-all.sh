@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing (on Debian, as root), builds both targets and runs every test:
+# Installs what is missing (on Debian, as root), builds every target and runs every test:
 # the native suite, a native AddressSanitizer + UndefinedBehaviorSanitizer run, the BMP reader's
-# fuzzer for a bounded time, the Windows suite under Wine for the 32-bit and the 64-bit DLL, and
-# the WebAssembly module's scenes under Node and its page in headless Chromium.
+# fuzzer for a bounded time, the Windows suite under Wine for the 32-bit and the 64-bit DLL and
+# under the emulated arm64 Wine for the ARM64 DLL (with the project's own tool chain), and the
+# WebAssembly module's scenes under Node and its page in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -117,11 +118,11 @@ cmake -S "$root" -B "$root/build/tsan" -DWMP_BMPSUITE_DIR="${bmpsuite:-$root/mis
   -DWMP_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWMP_THREAD_SANITIZER=ON -DWMP_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build/tsan" -j "$jobs" --target plugin_tests
 # ARM64: the tool chain is the project's own (tools/arm64-toolchain.sh, cached outside the tree),
-# which needs root the first time. Without it the other targets are built and tested all the same.
-# The ARM64 suite is not yet whole under the emulated Wine: WMP_ARM64=1 asks for it.
+# which needs root the first time. Without it the other targets are built and tested all the same;
+# WMP_ARM64=0 leaves ARM64 out on purpose.
 arm64=0
-if [ "${WMP_ARM64:-0}" != 1 ]; then
-  echo "== ARM64 left out (WMP_ARM64=1 builds and tests it)"
+if [ "${WMP_ARM64:-1}" = 0 ]; then
+  echo "== ARM64 left out (WMP_ARM64=0)"
 elif echo "== ARM64 tool chain" && "$root/tools/arm64-toolchain.sh" >"$root/build/arm64-toolchain.log" 2>&1; then
   arm64=1
 elif [ "$(id -u)" -eq 0 ]; then
