@@ -7,6 +7,7 @@
 #include "faults/entry_scope.h"
 #include "faults/structured_exception.h"
 #include "support/fault_helpers.h"
+#include "support/caller_unwinding.h"
 #include "support/fault_trap_scope.h"
 
 extern "C" {
@@ -87,36 +88,15 @@ __attribute__((noinline)) int LastInstructionCallerCounted(volatile int* destroy
 }
 
 TEST(FaultOnTranslatedThread, InALeafUnwindsByTheLinkRegister) {
-    const FaultTrapScope trap;
     const fault_helpers::UnreadablePage page;
     ASSERT_NE(page.address(), nullptr);
-    const faults::EntryScope inside;
-    for (int round = 0; round < 2; ++round) {
-        volatile int destroyed = 0;
-        try {
-            sink = LeafCallerCounted(page.As<int>(), &destroyed);
-            ADD_FAILURE() << "no exception";
-        } catch (const faults::access_violation&) {
-        }
-        EXPECT_EQ(destroyed, 1) << "the calling frame's object, round " << round;
-    }
+    ExpectCaughtWithTheCallersObjectDestroyed<faults::access_violation>(
+        [&](volatile int* destroyed) { sink = LeafCallerCounted(page.As<int>(), destroyed); });
 }
 
 TEST(FaultOnTranslatedThread, AtAFunctionsLastInstructionUnwindsTheCallers) {
-    const FaultTrapScope trap;
-    const faults::EntryScope inside;
-    for (int round = 0; round < 2; ++round) {
-        volatile int destroyed = 0;
-        bool caught = false;
-        try {
-            sink = LastInstructionCallerCounted(&destroyed);
-            ADD_FAILURE() << "no exception";
-        } catch (const faults::structured_exception&) {
-            caught = true;
-        }
-        EXPECT_TRUE(caught);
-        EXPECT_EQ(destroyed, 1) << "the calling frame's object, round " << round;
-    }
+    ExpectCaughtWithTheCallersObjectDestroyed<faults::structured_exception>(
+        [](volatile int* destroyed) { sink = LastInstructionCallerCounted(destroyed); });
 }
 
 // Clang lists only a function's calls in its table of exception regions, and the C++ run-time
@@ -140,23 +120,13 @@ __attribute__((noinline)) int FaultBetweenCallsCounted(const volatile int* at,
 }
 
 TEST(FaultOnTranslatedThread, BetweenTwoCallsGoesOnToTheCallers) {
-    const FaultTrapScope trap;
     const fault_helpers::UnreadablePage page;
     ASSERT_NE(page.address(), nullptr);
-    const faults::EntryScope inside;
-    for (int round = 0; round < 2; ++round) {
-        volatile int destroyed = 0;
-        bool caught = false;
-        try {
-            sink = FaultBetweenCallsCounted(page.As<int>(), &destroyed);
-            ADD_FAILURE() << "no exception";
-        } catch (const faults::access_violation&) {
-            caught = true;
-        }
-        EXPECT_TRUE(caught);
-        // The faulting frame's own object stays: its table has no region for the read.
-        EXPECT_EQ(destroyed, 1) << "the calling frame's object, round " << round;
-    }
+    // The faulting frame's own object stays: its table has no region for the read.
+    ExpectCaughtWithTheCallersObjectDestroyed<faults::access_violation>(
+        [&](volatile int* destroyed) {
+            sink = FaultBetweenCallsCounted(page.As<int>(), destroyed);
+        });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "faults/entry_scope.h"
 #include "faults/structured_exception.h"
 #include "support/fault_helpers.h"
+#include "support/caller_unwinding.h"
 #include "support/fault_trap_scope.h"
 
 namespace {
@@ -35,19 +36,10 @@ __attribute__((noinline)) int CallerCounted(const volatile int* at, volatile int
 }
 
 TEST(FaultOnTranslatedThread, BeforeBytesThatReadAsAnEpilogueUnwindsTheCallers) {
-    const FaultTrapScope trap;
     const fault_helpers::UnreadablePage page;
     ASSERT_NE(page.address(), nullptr);
-    const faults::EntryScope inside;
-    for (int round = 0; round < 2; ++round) {
-        volatile int destroyed = 0;
-        try {
-            sink = CallerCounted(page.As<int>(), &destroyed);
-            ADD_FAILURE() << "no exception";
-        } catch (const faults::access_violation&) {
-        }
-        EXPECT_EQ(destroyed, 1) << "the calling frame's object, round " << round;
-    }
+    ExpectCaughtWithTheCallersObjectDestroyed<faults::access_violation>(
+        [&](volatile int* destroyed) { sink = CallerCounted(page.As<int>(), destroyed); });
 }
 
 }  // namespace
