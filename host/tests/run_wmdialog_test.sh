@@ -14,6 +14,7 @@ emulator=$1 dialog=$2 preview=$3 work=$4 source=$5 dpi=${6:-}
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/other_processors.sh"
 # A path from the root of Wine's drive for the Linux root: the folder is the Linux folder.
 picture="$(dirname "$dialog")/sample/watermark.bmp"
 settings="$(dirname "$dialog")/sample/my-settings.txt"
@@ -97,14 +98,17 @@ $emulator "$dialog" --screenshot x.bmp --size 10x10 >out.txt 2>&1
 [ $? -eq 1 ] || fail "--size did not exit 1"
 $emulator "$dialog" --screenshot x.bmp --plugin no-such-plugin.dll >out.txt 2>&1
 [ $? -eq 3 ] || fail "a missing plug-in did not exit 3"
-if [ -n "${WMP_OTHER_BITNESS_PLUGIN:-}" ]; then
-  $emulator "$dialog" --screenshot x.bmp --plugin "$WMP_OTHER_BITNESS_PLUGIN" >out.txt 2>&1
-  [ $? -eq 3 ] || fail "a plug-in of the other bitness did not exit 3"
-  grep -qF "Windows, and this program is built for" out.txt ||
-    fail "a plug-in of the other bitness: $(cat out.txt)"
-else
-  echo "skipped: a plug-in of the other bitness (no WMP_OTHER_BITNESS_PLUGIN)"
-fi
+others=$(other_processor_plugins)
+[ -z "$others" ] && echo "skipped: a plug-in of another processor (no WMP_OTHER_PROCESSOR_BUILDS)"
+printf '%s\n' "$others" | while read -r plugin processor; do
+  [ -n "$plugin" ] || continue
+  $emulator "$dialog" --screenshot x.bmp --plugin "$plugin" >out.txt 2>&1
+  [ $? -eq 3 ] || fail "a plug-in for $processor did not exit 3"
+  grep -qF "it is a plug-in built for $processor Windows, and this program is built for" out.txt ||
+    fail "a plug-in for $processor: $(cat out.txt)"
+done >others.txt
+cat others.txt
+failures=$((failures + $(grep -c '^FAIL' others.txt)))
 
 # The README's screenshot examples, run in a copy of the repository's sample folder.
 grep '^wine build/windows/bin/wmdialog.exe --screenshot ' "$source/README.md" >examples.txt

@@ -35,16 +35,22 @@ run --plugin no-such-plugin.dll piw_size=100
 expect_status 3 "missing plug-in"
 expect_in err.txt "cannot load the plug-in" "missing plug-in"
 
-# The plug-in built for the other processor (WMP_OTHER_BITNESS_PLUGIN, from the other Windows
-# build): the system refuses it with a bare "bad format", the program says which is which.
-if [ -n "${WMP_OTHER_BITNESS_PLUGIN:-}" ]; then
-    run --plugin "$WMP_OTHER_BITNESS_PLUGIN" piw_size=100
-    expect_status 3 "a plug-in of the other bitness"
-    expect_in err.txt "Windows, and this program is built for" "a plug-in of the other bitness"
-    [ "$(wc -l <err.txt)" -eq 1 ] || fail "a plug-in of the other bitness: not one line: $(cat err.txt)"
-elif [ -n "$emulator" ]; then
-    echo "skipped: a plug-in of the other bitness (no WMP_OTHER_BITNESS_PLUGIN)"
-fi
+. "$(dirname "$0")/other_processors.sh"
+# Each plug-in built for another processor (from the other Windows builds): the system refuses
+# it with a bare "bad format", the program names the plug-in's processor.
+others=$(other_processor_plugins)
+[ -z "$others" ] && [ -n "$emulator" ] &&
+    echo "skipped: a plug-in of another processor (no WMP_OTHER_PROCESSOR_BUILDS)"
+printf '%s\n' "$others" | while read -r plugin processor; do
+    [ -n "$plugin" ] || continue
+    run --plugin "$plugin" piw_size=100
+    expect_status 3 "a plug-in for $processor"
+    expect_in err.txt "it is a plug-in built for $processor Windows, and this program is built for" \
+        "a plug-in for $processor"
+    [ "$(wc -l <err.txt)" -eq 1 ] || fail "a plug-in for $processor: not one line: $(cat err.txt)"
+done >others.txt
+cat others.txt
+failures=$((failures + $(grep -c '^FAIL' others.txt)))
 
 # The host looks at the picture before the plug-in does; opening a named pipe to look would wait
 # for a writer for ever, so a regression ends here by the timeout, not by hanging. Under Wine the
