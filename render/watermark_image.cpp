@@ -42,15 +42,16 @@ class FileHandle {
     HANDLE handle_;
 };
 
-// Reads on from the file's current position into `buffer`: the bytes read, 0 at the end or on a
-// failure.
-DWORD ReadOn(const FileHandle& file, unsigned char* buffer, DWORD size) {
+// Reads on from the file's current position into `buffer`: the bytes read, fewer than `size` only
+// at the file's end; nothing when a read fails.
+std::optional<DWORD> ReadOn(const FileHandle& file, unsigned char* buffer, DWORD size) {
     DWORD held = 0;
     while (held < size) {
         DWORD got = 0;
-        if (!sys::ReadFile(file.get(), buffer + held, size - held, &got, nullptr) || got == 0) {
-            break;
+        if (!sys::ReadFile(file.get(), buffer + held, size - held, &got, nullptr)) {
+            return std::nullopt;
         }
+        if (got == 0) break;
         held += got;
     }
     return held;
@@ -69,10 +70,10 @@ bool RunLengthCodesEndInFile(const FileHandle& file, const bmp_layout::RunLength
     feed(head, 0, held);
     unsigned char piece[8192];
     for (std::uint64_t at = held; !walk.Ended();) {
-        const DWORD got = ReadOn(file, piece, sizeof(piece));
-        if (got == 0) break;
-        feed(piece, at, got);
-        at += got;
+        const std::optional<DWORD> got = ReadOn(file, piece, sizeof(piece));
+        if (!got || *got == 0) break;
+        feed(piece, at, *got);
+        at += *got;
     }
     return walk.Ended();
 }
@@ -83,6 +84,7 @@ bool RunLengthCodesEndInFile(const FileHandle& file, const bmp_layout::RunLength
 // it, on any target, and the sheet is drawn without the picture. Uncompressed rows must lie in
 // the file; run-length codes, which have no length of their own, must reach their end in it.
 // Only a file on a disk is read: a pipe or a device named like a picture could block the repaint.
+// A file the check cannot read is refused too: it could be just such a file.
 bool PictureDataInsideFile(const WString& path) {
     const FileHandle file(sys::CreateFileW(path.c_str(), GENERIC_READ,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -91,12 +93,14 @@ bool PictureDataInsideFile(const WString& path) {
     LARGE_INTEGER size = {};
     if (!sys::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return false;
     unsigned char head[bmp_layout::kHeadBytes];
-    const DWORD held = ReadOn(file, head, sizeof(head));
-    if (bmp_layout::PixelDataOutsideFile(head, held, static_cast<std::uint64_t>(size.QuadPart))) {
+    const std::optional<DWORD> held = ReadOn(file, head, sizeof(head));
+    if (!held ||
+        bmp_layout::PixelDataOutsideFile(head, *held, static_cast<std::uint64_t>(size.QuadPart))) {
         return false;
     }
-    const std::optional<bmp_layout::RunLengthData> runs = bmp_layout::FindRunLengthData(head, held);
-    return !runs || RunLengthCodesEndInFile(file, *runs, head, held);
+    const std::optional<bmp_layout::RunLengthData> runs =
+        bmp_layout::FindRunLengthData(head, *held);
+    return !runs || RunLengthCodesEndInFile(file, *runs, head, *held);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // sees any memory these paths would leave behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,7 +16,10 @@
 #include "platform/win32.h"
 #include "support/bmp_fixtures.h"
 #include "support/canvas_pixels.h"
+#include "support/golden_scenes.h"
 #include "support/object_counts_linux.h"
+#include "support/settings_list.h"
+#include "watermark_preview_plugin.h"
 #include "winlayer/testing.h"
 
 namespace {
@@ -134,6 +139,45 @@ TEST_F(LayerFailures, LoadImageFailsWhenTheFileCannotBeRead) {
     ASSERT_NE(loaded, nullptr) << "the same file loads once reads work";
     DeleteObject(loaded);
     counts.ExpectNothingAlive();
+}
+
+// The plug-in's check before the loader reads the picture's headers; when that read fails, the
+// file is refused as one the check could not clear, and the paint is the one without a picture.
+// The file is cut short: the loader, given it, would draw the missing rows as black.
+TEST_F(LayerFailures, APictureTheCheckCannotReadIsKeptFromTheLoader) {
+    const auto write = [this](const char* name, std::size_t keep) {
+        std::vector<std::uint8_t> bytes =
+            fixtures::MakeBmp(31, 29, 24, BI_RGB, {}, std::vector<std::uint8_t>(96 * 29, 0xC0));
+        bytes.resize(std::min(keep, bytes.size()));
+        const std::filesystem::path file = dir_.path() / name;
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return fixtures::ToWide(file);
+    };
+    const WString whole = write("whole.bmp", SIZE_MAX);
+    const WString cut = write("cut.bmp", (54 + 96 * 29) / 2);
+    const WString missing = fixtures::ToWide(dir_.path() / "missing.bmp");
+    const auto paint = [](const WString& picture, int failingReads) {
+        const SettingsList settings{{WIDE("documentsize_x"), WIDE("21000")},
+                                    {WIDE("documentsize_y"), WIDE("29700")},
+                                    {WIDE("piw_filepath"), picture.c_str()},
+                                    {WIDE("piw_size"), WIDE("1000")}};
+        void* object = PVW_CreateObject();
+        int result = 0;
+        WlFailNextFileReads(failingReads);
+        const std::unique_ptr<Canvas> canvas =
+            scenes::Paint(PVW_PaintImage, object, settings, 60, 80, false, &result);
+        WlFailNextFileReads(0);
+        PVW_ReleaseObject(object);
+        EXPECT_EQ(result, 1);
+        return canvas == nullptr ? std::vector<std::uint32_t>() : PixelsOf(*canvas);
+    };
+    const std::vector<std::uint32_t> without = paint(missing, 0);
+    ASSERT_FALSE(without.empty());
+    ASSERT_NE(paint(whole, 0), without) << "a whole picture shows on this sheet";
+    EXPECT_EQ(paint(cut, 0), without) << "the check refuses a cut-short file by its headers";
+    EXPECT_EQ(paint(cut, 1), without) << "a check that cannot read the file refuses it";
 }
 
 // Stretching a bitmap onto itself reads from a copy of its pixels; without memory for it the

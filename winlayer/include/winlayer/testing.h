@@ -27,7 +27,8 @@ WINLAYER_API void WlFaultInNextImageLoad(void);
 // cancels. Allocations of the C++ run-time's own are not counted.
 WINLAYER_API void WlFailNextAllocations(int count);
 
-// The next `count` reads of a file by LoadImageW fail as a failing disk does; 0 cancels.
+// The next `count` reads of a file, by ReadFile or LoadImageW, fail as a failing disk does; 0
+// cancels.
 WINLAYER_API void WlFailNextFileReads(int count);
 
 // The resolution memory device contexts report for LOGPIXELSX and LOGPIXELSY, any value, also
