@@ -98,15 +98,21 @@ void WatermarkPreview::Paint(HDC hostDC) {
     if (size.cx == 0 || size.cy == 0 || HoldsSharedStockBitmap(hostDC)) return;
 
     DisplacedBitmap displaced;
-    const HBITMAP created = sys::CreateCompatibleBitmap(hostDC, size.cx, size.cy);
-    if (created != nullptr) {
-        sys::SelectObject(memoryDC, created);
+    GdiObject<HBITMAP> created(sys::CreateCompatibleBitmap(hostDC, size.cx, size.cy));
+    // Only a bitmap the memory device context took is the off-screen bitmap; one it refused is
+    // deleted, and the earlier one, if any, stays.
+    if (created && sys::SelectObject(memoryDC, created.get()) != nullptr) {
         displaced.Take(offscreenBitmap);
-        offscreenBitmap = created;
+        offscreenBitmap = created.release();
     }
-    // With no off-screen bitmap of its own (the first one could not be made), the memory device
-    // context still holds the shared stock bitmap: nothing of ours to draw into or copy from.
+    // With no off-screen bitmap of its own (the first one could not be made or selected), the
+    // memory device context still holds the shared stock bitmap: nothing of ours to draw into or
+    // copy from.
     if (offscreenBitmap == nullptr) return;
+    // Each paint starts without a clip, whatever the last one's last call did: a clip whose
+    // removal failed then would confine this paint to it. Where even this removal fails, the
+    // context's state is not known, and nothing is drawn.
+    if (sys::SelectClipRgn(memoryDC, nullptr) == ERROR) return;
     DrawPreview(memoryDC);
     sys::BitBlt(hostDC, 0, 0, size.cx, size.cy, memoryDC, 0, 0, SRCCOPY);
 }

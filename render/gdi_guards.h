@@ -16,6 +16,12 @@ class OwnedHandle {
     }
     Handle get() const { return handle_; }
     explicit operator bool() const { return handle_ != nullptr; }
+    // Hands the object on: the caller owns it from here.
+    Handle release() {
+        const Handle handed = handle_;
+        handle_ = nullptr;
+        return handed;
+    }
 
   private:
     Handle handle_;

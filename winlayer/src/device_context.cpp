@@ -104,6 +104,7 @@ WINLAYER_API HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     TableGuard table;
     DcData* data = table->Get<DcData>(dc, OBJ_MEMDC);
     if (data == nullptr) return nullptr;
+    if (table->TakeSelectionFailure(table->TypeOf(object))) return nullptr;
     switch (table->TypeOf(object)) {
         case OBJ_BITMAP:
             return SelectBitmap(*table, *data, object);

@@ -46,6 +46,8 @@ struct HandleTable::Impl {
     std::array<long, kKinds> created{};
     std::array<long, kKinds> destroyed{};
     std::array<int, kKinds> failures{};
+    std::array<int, kKinds> selectionsBeforeFailing{};
+    std::array<int, kKinds> selectionFailures{};
 };
 
 HandleTable& TableInstance() {
@@ -210,6 +212,23 @@ void HandleTable::FailNextCreations(DWORD type, int count) {
     impl_->failures[KindIndex(type)] = count > 0 ? count : 0;
 }
 
+void HandleTable::FailSelections(DWORD type, int first, int count) {
+    impl_->selectionsBeforeFailing[KindIndex(type)] = first > 1 ? first - 1 : 0;
+    impl_->selectionFailures[KindIndex(type)] = count > 0 ? count : 0;
+}
+
+bool HandleTable::TakeSelectionFailure(DWORD type) {
+    int& failures = impl_->selectionFailures[KindIndex(type)];
+    if (failures == 0) return false;
+    int& before = impl_->selectionsBeforeFailing[KindIndex(type)];
+    if (before > 0) {
+        --before;
+        return false;
+    }
+    --failures;
+    return true;
+}
+
 }  // namespace winlayer
 
 using winlayer::TableGuard;
@@ -227,6 +246,10 @@ WINLAYER_API long WlObjectsAlive(DWORD objectType) {
 
 WINLAYER_API void WlFailNextCreations(DWORD objectType, int count) {
     TableGuard()->FailNextCreations(objectType, count);
+}
+
+WINLAYER_API void WlFailSelections(DWORD objectType, int first, int count) {
+    TableGuard()->FailSelections(objectType, first, count);
 }
 
 WINLAYER_API void WlForceResolutionForTests(int dotsPerInch) {

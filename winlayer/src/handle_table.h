@@ -97,6 +97,9 @@ class HandleTable {
     long Created(DWORD type) const;
     long Destroyed(DWORD type) const;
     void FailNextCreations(DWORD type, int count);
+    void FailSelections(DWORD type, int first, int count);
+    // True when a test asked for this selection of an object of `type` to fail (and counts it).
+    bool TakeSelectionFailure(DWORD type);
 
   private:
     friend HandleTable& TableInstance();

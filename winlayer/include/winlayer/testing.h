@@ -14,6 +14,12 @@ WINLAYER_API long WlObjectsAlive(DWORD objectType);
 // resources (null), one after another; 0 cancels.
 WINLAYER_API void WlFailNextCreations(DWORD objectType, int count);
 
+// Selections of objects of this kind into a device context, counted from this call, fail from
+// the `first` (1 for the next) for `count` of them, leaving the device context as it was:
+// SelectObject gives null, and for OBJ_REGION SelectClipRgn gives ERROR (a clip's removal
+// included); a count of 0 cancels.
+WINLAYER_API void WlFailSelections(DWORD objectType, int first, int count);
+
 // The next locale query (GetUserDefaultLCID or GetLocaleInfoW) throws a C++ exception, to drive
 // the catch-all paths of its callers.
 WINLAYER_API void WlThrowOnNextLocaleQuery(void);
