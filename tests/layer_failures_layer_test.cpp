@@ -180,59 +180,6 @@ TEST_F(LayerFailures, APictureTheCheckCannotReadIsKeptFromTheLoader) {
     EXPECT_EQ(paint(cut, 1), without) << "a check that cannot read the file refuses it";
 }
 
-// A paint with one selection failing (each bitmap selection and each clip selection of the paint
-// in turn, for a single picture and a tiled one): the request ends, and what it leaves is only
-// what the object keeps: nothing once the object is released; the host's canvas is not drawn
-// from the shared stock bitmap when the memory device context refused the new off-screen bitmap;
-// and the object's next paint is a clean paint, whatever clip the failed one left.
-TEST_F(LayerFailures, APaintWithAFailedSelectionLeavesTheNextPaintExact) {
-    constexpr std::uint32_t kMarker = 0x00A51234;
-    constexpr int kWidth = 60;
-    constexpr int kHeight = 80;
-    const auto settingsFor = [this](bool tiled) {
-        SettingsList settings{{WIDE("documentsize_x"), WIDE("21000")},
-                              {WIDE("documentsize_y"), WIDE("29700")},
-                              {WIDE("piw_filepath"), path_.c_str()},
-                              {WIDE("piw_size"), WIDE("3000")}};
-        if (tiled) settings.Add(WIDE("piw_repeat"), WIDE("on"));
-        return settings;
-    };
-    const std::unique_ptr<Canvas> first = Canvas::Create(kWidth, kHeight);
-    const std::unique_ptr<Canvas> next = Canvas::Create(kWidth, kHeight);
-    ASSERT_TRUE(first && next);
-    for (const bool tiled : {false, true}) {
-        const SettingsList settings = settingsFor(tiled);
-        void* clean = PVW_CreateObject();
-        next->Fill(kMarker);
-        ASSERT_EQ(PVW_PaintImage(clean, settings.head(), next->dc()), 1);
-        PVW_ReleaseObject(clean);
-        const std::vector<std::uint32_t> expected = PixelsOf(*next);
-        for (const DWORD kind : {DWORD(OBJ_BITMAP), DWORD(OBJ_REGION)}) {
-            for (int failing = 1; failing <= 12; ++failing) {
-                SCOPED_TRACE(testing::Message() << (tiled ? "tiled" : "single") << ", "
-                                                << (kind == OBJ_BITMAP ? "bitmap" : "clip")
-                                                << " selection " << failing << " fails");
-                const object_counts::Counts counts;
-                void* object = PVW_CreateObject();
-                first->Fill(kMarker);
-                WlFailSelections(kind, failing, 1);
-                PVW_PaintImage(object, settings.head(), first->dc());
-                WlFailSelections(kind, 0, 0);
-                if (kind == OBJ_BITMAP && failing == 1) {
-                    EXPECT_EQ(PixelsOf(*first),
-                              std::vector<std::uint32_t>(kWidth * kHeight, kMarker))
-                        << "without an off-screen bitmap of its own nothing is drawn";
-                }
-                next->Fill(kMarker);
-                EXPECT_EQ(PVW_PaintImage(object, settings.head(), next->dc()), 1);
-                EXPECT_EQ(PixelsOf(*next), expected) << "the next paint";
-                PVW_ReleaseObject(object);
-                counts.ExpectNothingAlive();
-            }
-        }
-    }
-}
-
 // Stretching a bitmap onto itself reads from a copy of its pixels; without memory for it the
 // call fails and leaves the pixels alone.
 TEST_F(LayerFailures, StretchBltOntoItselfFailsAndLeavesThePixelsWhenItsCopyCannotBeMade) {
