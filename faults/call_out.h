@@ -48,6 +48,25 @@ auto CallOut(Call call) -> decltype(call()) {
     }
 }
 
+// A call that releases or restores what a request made, as destructors make them: a fault in it
+// (or any exception) does not leave the call, since a destructor must let nothing out, even while
+// another fault unwinds the request. The call then gives `failed`, and the calling thread's
+// request is marked failed: it ends with its failure result (TakeFailedRelease).
+void NoteFailedRelease() noexcept;
+template <typename Call, typename Result>
+Result ReleaseCall(Call call, Result failed) noexcept {
+    try {
+        return CallOut(call);
+    } catch (...) {
+        NoteFailedRelease();
+        return failed;
+    }
+}
+
+// Whether a release call of the calling thread faulted since the last TakeFailedRelease, which
+// forgets it: each request takes it once as it starts and once as it ends.
+bool TakeFailedRelease() noexcept;
+
 // Runs a whole request, an exported function's body that lets no exception out. A fault that no
 // nearer handler took (one raised in another module's code that the plug-in did not call through
 // sys::, such as the C run-time under the C++ run-time's own code) ends only the request: false.

@@ -46,6 +46,29 @@ WMP_GUARDED_CALL(tolower)
 WMP_GUARDED_CALL(sin)
 WMP_GUARDED_CALL(cos)
 
+// The same functions where they release or restore what a request made, as its owners'
+// destructors call them: never throwing, a fault giving the failure value and failing the request
+// (faults::ReleaseCall).
+namespace release {
+
+inline BOOL CloseHandle(HANDLE object) noexcept {
+    return faults::ReleaseCall([&] { return ::CloseHandle(object); }, BOOL(FALSE));
+}
+inline BOOL DeleteDC(HDC dc) noexcept {
+    return faults::ReleaseCall([&] { return ::DeleteDC(dc); }, BOOL(FALSE));
+}
+inline BOOL DeleteObject(HGDIOBJ object) noexcept {
+    return faults::ReleaseCall([&] { return ::DeleteObject(object); }, BOOL(FALSE));
+}
+inline int SelectClipRgn(HDC dc, HRGN region) noexcept {
+    return faults::ReleaseCall([&] { return ::SelectClipRgn(dc, region); }, int(ERROR));
+}
+inline HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) noexcept {
+    return faults::ReleaseCall([&] { return ::SelectObject(dc, object); }, HGDIOBJ(nullptr));
+}
+
+}  // namespace release
+
 }  // namespace sys
 
 #undef WMP_GUARDED_CALL

@@ -63,9 +63,11 @@ SettingsMap GatherSettings(const SettingNode* first) {
 // The requests themselves; each ends every exception and every fault of our own code or of a call
 // out with its failure result.
 void* CreateRequest() {
+    faults::TakeFailedRelease();
     try {
         auto object = std::make_unique<WatermarkPreview>();
         object->Initialize();
+        if (faults::TakeFailedRelease()) return nullptr;
         return object.release();
     } catch (...) {
         return nullptr;
@@ -73,6 +75,7 @@ void* CreateRequest() {
 }
 
 int PaintRequest(void* object, const SettingNode* settings, PVW_HDC canvas) {
+    faults::TakeFailedRelease();
     int result = 0;
     try {
         if (object == nullptr || settings == nullptr || canvas == nullptr) return 0;
@@ -85,7 +88,8 @@ int PaintRequest(void* object, const SettingNode* settings, PVW_HDC canvas) {
     } catch (...) {
         result = 0;
     }
-    return result;
+    // A release that faulted on the way ends the request as any fault does.
+    return faults::TakeFailedRelease() ? 0 : result;
 }
 
 void ReleaseRequest(void* object) {
@@ -93,6 +97,7 @@ void ReleaseRequest(void* object) {
         delete static_cast<WatermarkPreview*>(object);
     } catch (...) {
     }
+    faults::TakeFailedRelease();
 }
 
 }  // namespace

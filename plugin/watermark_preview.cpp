@@ -23,7 +23,7 @@ class DisplacedBitmap {
     DisplacedBitmap(const DisplacedBitmap&) = delete;
     DisplacedBitmap& operator=(const DisplacedBitmap&) = delete;
     ~DisplacedBitmap() {
-        if (bitmap_ != nullptr) sys::DeleteObject(bitmap_);
+        if (bitmap_ != nullptr) sys::release::DeleteObject(bitmap_);
     }
     void Take(HBITMAP bitmap) { bitmap_ = bitmap; }
 
@@ -56,11 +56,11 @@ class PreviewSettings final : public SettingReader {
 WatermarkPreview::~WatermarkPreview() noexcept(false) {
     // The device context goes first: a bitmap still selected into it could not be deleted.
     if (memoryDC != nullptr) {
-        sys::DeleteDC(memoryDC);
+        sys::release::DeleteDC(memoryDC);
         memoryDC = nullptr;
     }
     if (offscreenBitmap != nullptr) {
-        sys::DeleteObject(offscreenBitmap);
+        sys::release::DeleteObject(offscreenBitmap);
         offscreenBitmap = nullptr;
     }
 }

@@ -2,20 +2,16 @@
 #include "render/drawing.h"
 
 #include "platform/system_calls.h"
+#include "render/gdi_guards.h"
 
 void DrawFilledRect(HDC dc, const RECT& rect, const COLORREF& fill, const COLORREF& outline,
                     int width, int penStyle) {
-    const HPEN pen = sys::CreatePen(penStyle, width, outline);
-    const HBRUSH brush = sys::CreateSolidBrush(fill);
-    if (pen != nullptr && brush != nullptr) {
-        const HGDIOBJ oldPen = sys::SelectObject(dc, pen);
-        const HGDIOBJ oldBrush = sys::SelectObject(dc, brush);
-        sys::Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
-        sys::SelectObject(dc, oldPen);
-        sys::SelectObject(dc, oldBrush);
-    }
-    if (pen != nullptr) sys::DeleteObject(pen);
-    if (brush != nullptr) sys::DeleteObject(brush);
+    const GdiObject<HPEN> pen(sys::CreatePen(penStyle, width, outline));
+    const GdiObject<HBRUSH> brush(sys::CreateSolidBrush(fill));
+    if (!pen || !brush) return;
+    const Selection penSelected(dc, pen.get());
+    const Selection brushSelected(dc, brush.get());
+    sys::Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
 }
 
 bool MeasureSelectedBitmap(HDC dc, SIZE* size) {

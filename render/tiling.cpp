@@ -76,17 +76,17 @@ class Scratch {
   public:
     Scratch(HDC canvasDC, int width, int height)
         : bitmap_(sys::CreateCompatibleBitmap(canvasDC, width, height)),
-          dc_(bitmap_ ? sys::CreateCompatibleDC(canvasDC) : nullptr) {
-        // Drawing must never land on the stock bitmap a new DC holds: every memory DC shares it.
-        selected_ = dc_ && sys::SelectObject(dc_.get(), bitmap_.get()) != nullptr;
-    }
-    explicit operator bool() const { return selected_; }
+          dc_(bitmap_ ? sys::CreateCompatibleDC(canvasDC) : nullptr),
+          selected_(dc_.get(), bitmap_.get()) {}
+    // Drawing must never land on the stock bitmap a new DC holds: every memory DC shares it.
+    explicit operator bool() const { return static_cast<bool>(selected_); }
     HDC dc() const { return dc_.get(); }
 
   private:
-    GdiObject<HBITMAP> bitmap_;  // declared first: deleted after the DC that holds it
+    // In the reverse of the release order: the bitmap leaves the DC, the DC goes, then the bitmap.
+    GdiObject<HBITMAP> bitmap_;
     MemoryDC dc_;
-    bool selected_ = false;
+    Selection selected_;
 };
 
 // Copies the filled `done` columns (rows) on, twice as many each time, until `total` are filled.

@@ -31,7 +31,7 @@ class FileHandle {
   public:
     explicit FileHandle(HANDLE handle) : handle_(handle) {}
     ~FileHandle() {
-        if (*this) sys::CloseHandle(handle_);
+        if (*this) sys::release::CloseHandle(handle_);
     }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
@@ -115,8 +115,9 @@ void DrawWatermarkPicture(HDC dc, HDC target, const RECT& sheet, const SIZE& pap
     const WString path = settings.Read(keys::kFilePath);
     if (!NamesBitmapFile(path)) return;
 
-    // Declared in the reverse of the release order: the source device context goes first, then
-    // the bitmap, then the region, and the clip is removed last, on every way out.
+    // Declared in the reverse of the release order: the picture leaves the source device context,
+    // which goes next, then the bitmap, then the region, and the clip is removed last, on every
+    // way out.
     const ClipRemover clip(target);
     const GdiObject<HRGN> region(sys::CreateRectRgn(PixelSum(sheet.left, 1), PixelSum(sheet.top, 1),
                                                     PixelDifference(sheet.right, 1),
@@ -133,7 +134,9 @@ void DrawWatermarkPicture(HDC dc, HDC target, const RECT& sheet, const SIZE& pap
     if (sys::GetObjectW(bitmap.get(), sizeof(picture), &picture) == 0) return;
     const MemoryDC source(sys::CreateCompatibleDC(target));
     if (!source) return;
-    sys::SelectObject(source.get(), bitmap.get());
+    // Out of the source device context again before that is deleted, so that a deletion of the
+    // context that fails leaves the picture's bitmap free to be deleted.
+    const Selection pictureSelected(source.get(), bitmap.get());
 
     const int dpi = sys::GetDeviceCaps(target, LOGPIXELSY);
     const std::int32_t sheetHeight = PixelDifference(sheet.bottom, sheet.top);

@@ -98,9 +98,13 @@ WINLAYER_API HDC WINAPI CreateCompatibleDC(HDC dc) {
     return static_cast<HDC>(created);
 }
 
-WINLAYER_API BOOL WINAPI DeleteDC(HDC dc) { return TableGuard()->DeleteDc(dc); }
+WINLAYER_API BOOL WINAPI DeleteDC(HDC dc) {
+    FaultInCallIfAsked("DeleteDC");
+    return TableGuard()->DeleteDc(dc);
+}
 
 WINLAYER_API HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
+    FaultInCallIfAsked("SelectObject");
     TableGuard table;
     DcData* data = table->Get<DcData>(dc, OBJ_MEMDC);
     if (data == nullptr) return nullptr;
@@ -122,7 +126,10 @@ WINLAYER_API HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     }
 }
 
-WINLAYER_API BOOL WINAPI DeleteObject(HGDIOBJ object) { return TableGuard()->Delete(object); }
+WINLAYER_API BOOL WINAPI DeleteObject(HGDIOBJ object) {
+    FaultInCallIfAsked("DeleteObject");
+    return TableGuard()->Delete(object);
+}
 
 WINLAYER_API HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type) {
     TableGuard table;

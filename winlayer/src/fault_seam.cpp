@@ -1,6 +1,9 @@
 #include "fault_seam.h"
 
+#include <array>
 #include <atomic>
+#include <cstring>
+#include <mutex>
 #include <new>
 
 #include "winlayer/testing.h"
@@ -29,12 +32,41 @@ __attribute__((noinline, no_sanitize("undefined"))) int ReadThrough(
     return **where;
 }
 
+// The calls a test asked to fault: the function and how many of its calls are still to pass
+// before the one that faults. A few at once, for a fault while another one unwinds.
+struct CallFault {
+    const char* function = nullptr;
+    int before = 0;
+};
+std::mutex callFaultsLock;
+std::array<CallFault, 4> callFaults{};
+
+void RaiseAccessViolation() {
+    static const volatile int* const volatile kNowhere = nullptr;
+    (void)ReadThrough(&kNowhere);
+}
+
 }  // namespace
+
+void FaultInCallIfAsked(const char* function) {
+    bool fault = false;
+    {
+        const std::lock_guard<std::mutex> hold(callFaultsLock);
+        for (CallFault& armed : callFaults) {
+            if (armed.function == nullptr || std::strcmp(armed.function, function) != 0) continue;
+            if (armed.before-- == 0) {
+                armed.function = nullptr;
+                fault = true;
+            }
+            break;
+        }
+    }
+    if (fault) RaiseAccessViolation();
+}
 
 void FaultIfAsked() {
     if (!faultOnNextLoad.exchange(false)) return;
-    static const volatile int* const volatile kNowhere = nullptr;
-    (void)ReadThrough(&kNowhere);
+    RaiseAccessViolation();
 }
 
 void FailAllocationIfAsked() {
@@ -50,3 +82,17 @@ void WlFailNextAllocations(int count) { winlayer::allocationsToFail.store(count 
 void WlFailNextFileReads(int count) { winlayer::readsToFail.store(count > 0 ? count : 0); }
 
 void WlFaultInNextImageLoad(void) { winlayer::faultOnNextLoad.store(true); }
+
+void WlFaultInCall(const char* function, int nth) {
+    const std::lock_guard<std::mutex> hold(winlayer::callFaultsLock);
+    if (function == nullptr || nth <= 0) {
+        winlayer::callFaults.fill({});
+        return;
+    }
+    for (winlayer::CallFault& armed : winlayer::callFaults) {
+        if (armed.function == nullptr || std::strcmp(armed.function, function) == 0) {
+            armed = {function, nth - 1};
+            return;
+        }
+    }
+}

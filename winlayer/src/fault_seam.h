@@ -8,6 +8,10 @@ namespace winlayer {
 // WlFaultInNextImageLoad; returns at once otherwise.
 void FaultIfAsked();
 
+// Raises a real access violation when a test asked, with WlFaultInCall, for this call of the
+// function to fault; returns at once otherwise. Called first thing in the functions it names.
+void FaultInCallIfAsked(const char* function);
+
 // Throws std::bad_alloc when a test asked, with WlFailNextAllocations, for this allocation to
 // fail. Called just before each of the layer's allocations of an object or of pixels, inside the
 // handler that turns running out of memory into a failed call.

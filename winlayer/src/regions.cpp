@@ -52,6 +52,7 @@ WINLAYER_API HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom)
 }
 
 WINLAYER_API int WINAPI SelectClipRgn(HDC dc, HRGN region) {
+    FaultInCallIfAsked("SelectClipRgn");
     TableGuard table;
     if (table->TakeSelectionFailure(OBJ_REGION)) return ERROR;
     return SelectClipRegion(*table, dc, region);

@@ -28,6 +28,12 @@ WINLAYER_API void WlThrowOnNextLocaleQuery(void);
 // it has opened the file: a fault in a system function while the plug-in calls it.
 WINLAYER_API void WlFaultInNextImageLoad(void);
 
+// The `nth` call from now (1 for the next) of the layer's function named `function` (DeleteObject,
+// DeleteDC, SelectObject or SelectClipRgn) raises a real processor fault (an access violation)
+// on entry, before it does anything; a few functions can be armed at once. A null function or an
+// `nth` of 0 cancels them all. The name must outlive the armed call.
+WINLAYER_API void WlFaultInCall(const char* function, int nth);
+
 // The next `count` allocations of an object's or a picture's memory inside the layer fail as a
 // full memory does (std::bad_alloc, which the layer turns into the call's failure value); 0
 // cancels. Allocations of the C++ run-time's own are not counted.
