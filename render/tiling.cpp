@@ -147,12 +147,52 @@ bool DrawTilesFromOneCopy(HDC dc, HDC source, SIZE picture, const RECT& sheet, S
     return true;
 }
 
+// The tiles' places along one axis that meet the canvas: from `first` on, `step` apart, before
+// `end`; none where the sheet misses the canvas.
+struct VisibleTiles {
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+};
+
+VisibleTiles TilesOnCanvas(std::int64_t sheetStart, std::int64_t sheetEnd,
+                           std::int64_t canvasLength, int step) {
+    const std::int64_t start = std::max<std::int64_t>(sheetStart, 0);
+    const std::int64_t end = std::min(sheetEnd, canvasLength);
+    if (end <= start) return {};
+    return {sheetStart + (start - sheetStart) / step * step, end};
+}
+
+// The tiles one by one, where one is larger than the canvas along an axis. Only those that meet
+// the canvas are drawn, so a paint costs what is visible, whatever the sheet's extent; and where
+// one stretched tile takes no more memory than the canvas, the picture is stretched once and that
+// tile copied to each place: the same pixels, as a stretch's sampling does not depend on where it
+// lands (see the top of the file).
 void StretchEveryTile(HDC dc, HDC source, SIZE picture, const RECT& sheet, SIZE drawn) {
+    SIZE canvas = {0, 0};
+    if (!MeasureSelectedBitmap(dc, &canvas)) return;
+    const VisibleTiles across = TilesOnCanvas(sheet.left, sheet.right, canvas.cx, drawn.cx);
+    const VisibleTiles down = TilesOnCanvas(sheet.top, sheet.bottom, canvas.cy, drawn.cy);
+    if (across.first >= across.end || down.first >= down.end) return;
+    std::optional<Scratch> tile;
+    if (std::int64_t{drawn.cx} * drawn.cy <= std::int64_t{canvas.cx} * canvas.cy) {
+        tile.emplace(dc, drawn.cx, drawn.cy);
+        if (*tile) {
+            sys::StretchBlt(tile->dc(), 0, 0, drawn.cx, drawn.cy, source, 0, 0, picture.cx,
+                            picture.cy, SRCCOPY);
+        } else {
+            tile.reset();
+        }
+    }
     // Wide counters: an edge near the 32-bit limit must not wrap the stepping around.
-    for (std::int64_t y = sheet.top; y < sheet.bottom; y += drawn.cy) {
-        for (std::int64_t x = sheet.left; x < sheet.right; x += drawn.cx) {
-            sys::StretchBlt(dc, static_cast<int>(x), static_cast<int>(y), drawn.cx, drawn.cy,
-                            source, 0, 0, picture.cx, picture.cy, SRCCOPY);
+    for (std::int64_t y = down.first; y < down.end; y += drawn.cy) {
+        for (std::int64_t x = across.first; x < across.end; x += drawn.cx) {
+            if (tile) {
+                sys::BitBlt(dc, static_cast<int>(x), static_cast<int>(y), drawn.cx, drawn.cy,
+                            tile->dc(), 0, 0, SRCCOPY);
+            } else {
+                sys::StretchBlt(dc, static_cast<int>(x), static_cast<int>(y), drawn.cx, drawn.cy,
+                                source, 0, 0, picture.cx, picture.cy, SRCCOPY);
+            }
         }
     }
 }
