@@ -86,6 +86,12 @@ bool PixelDataOutsideFile(const unsigned char* head, std::size_t headSize, std::
     return end && fileSize < *end;
 }
 
+bool PixelsInsideFileHeader(const unsigned char* head, std::size_t headSize) {
+    if (headSize < kFileHeader || head[0] != 'B' || head[1] != 'M') return false;
+    const std::uint32_t offset = ReadU32(head + 10);
+    return offset > 0 && offset < kFileHeader;
+}
+
 std::optional<RunLengthData> FindRunLengthData(const unsigned char* head, std::size_t headSize) {
     const std::optional<Headers> h = ReadHeaders(head, headSize);
     if (!h || !IsRunLength(*h)) return std::nullopt;

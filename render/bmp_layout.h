@@ -60,6 +60,11 @@ std::optional<std::uint64_t> PixelDataEnd(const Headers& h);
 // cannot be read this far are not judged here: the loader refuses those itself.
 bool PixelDataOutsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize);
 
+// Whether the file header at the start of `head` places the pixels inside itself (an offset of 1
+// to 13): the Windows loaders differ on such a file (one reads the header's bytes as pixels,
+// another faults), so none is ever given one.
+bool PixelsInsideFileHeader(const unsigned char* head, std::size_t headSize);
+
 // Where a run-length file's codes start and what they code, or nothing for another file (or one
 // whose headers cannot be read this far).
 struct RunLengthData {

@@ -78,7 +78,8 @@ bool RunLengthCodesEndInFile(const FileHandle& file, const bmp_layout::RunLength
     return walk.Ended();
 }
 
-// Whether the picture's file holds the pixel data its headers describe. The system's loader reads
+// Whether the picture's file holds the pixel data its headers describe, after its own headers. The
+// system's loader reads
 // such data past the end of a file that was cut short (one still being copied, say), and one
 // loader faults doing so, leaving behind the objects it had made: such a file is never handed to
 // it, on any target, and the sheet is drawn without the picture. Uncompressed rows must lie in
@@ -94,7 +95,7 @@ bool PictureDataInsideFile(const WString& path) {
     if (!sys::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return false;
     unsigned char head[bmp_layout::kHeadBytes];
     const std::optional<DWORD> held = ReadOn(file, head, sizeof(head));
-    if (!held ||
+    if (!held || bmp_layout::PixelsInsideFileHeader(head, *held) ||
         bmp_layout::PixelDataOutsideFile(head, *held, static_cast<std::uint64_t>(size.QuadPart))) {
         return false;
     }

@@ -92,4 +92,15 @@ TEST(PixelDataOutsideFile, RowsMustLieInTheFileAndRunLengthDataMustStartThere) {
     }
 }
 
+TEST(PixelsInsideFileHeader, AnOffsetOfOneToThirteen) {
+    for (const std::uint32_t offset : {0u, 1u, 13u, 14u, 54u}) {
+        Bytes file = File(2, 2, 24, 0, 54, 16);
+        for (int i = 0; i < 4; ++i) file[10 + i] = static_cast<unsigned char>(offset >> (8 * i));
+        EXPECT_EQ(bmp_layout::PixelsInsideFileHeader(file.data(), file.size()),
+                  offset >= 1 && offset <= 13)
+            << "offset " << offset;
+    }
+    EXPECT_FALSE(bmp_layout::PixelsInsideFileHeader(Bytes{'B', 'M', 1}.data(), 3)) << "cut short";
+}
+
 }  // namespace

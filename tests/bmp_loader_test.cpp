@@ -366,6 +366,39 @@ TEST_F(CraftedBmp, PixelDataCutShortReadsAsIndexZero) {
     EXPECT_EQ(loaded.pixels, expected);
 }
 
+// A pixel offset of 14, the first byte of the info header, reads as one of 0: the pixels right
+// after the colour table (the true picture), as the Windows loaders read it. Any other offset is
+// taken as it stands.
+TEST_F(CraftedBmp, APixelOffsetAtTheInfoHeaderReadsAfterTheTable) {
+    const std::vector<std::uint32_t> palette = {0x112233, 0xff0000};
+    struct Case {
+        const char* what;
+        int bitCount;
+        std::vector<std::uint32_t> table;
+        std::vector<std::uint8_t> rows;  // bottom row first, each padded to 4 bytes
+    };
+    const Case cases[] = {
+        {"1 bpp", 1, palette, {0x80, 0, 0, 0, 0x40, 0, 0, 0}},
+        {"8 bpp", 8, palette, {1, 0, 0, 0, 0, 1, 0, 0}},
+        {"24 bpp",
+         24,
+         {},
+         {0x33, 0x22, 0x11, 0, 0, 0xff, 0, 0, 0, 0, 0xff, 0x33, 0x22, 0x11, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> file = MakeBmp(2, 2, c.bitCount, BI_RGB, c.table, c.rows);
+        const Loaded truePicture = LoadBytes(file);
+        ASSERT_TRUE(truePicture.ok);
+        std::vector<std::uint8_t> atInfoHeader = file;
+        atInfoHeader[10] = 14;
+        atInfoHeader[11] = atInfoHeader[12] = atInfoHeader[13] = 0;
+        const Loaded loaded = LoadBytes(atInfoHeader);
+        ASSERT_TRUE(loaded.ok);
+        EXPECT_EQ(loaded.pixels, truePicture.pixels);
+    }
+}
+
 TEST_F(CraftedBmp, MalformedHeadersAreRefused) {
     const std::vector<std::uint8_t> valid =
         MakeBmp(2, 2, 24, BI_RGB, {}, std::vector<std::uint8_t>(16, 0x80));

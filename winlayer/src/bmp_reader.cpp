@@ -188,8 +188,11 @@ bool ReadColorTable(Context& context) {
     // colorsUsed is at most 2^32 and an entry 4 bytes, so this cannot leave 64 bits; the limit is
     // only what the product may be.
     CheckedProduct(entries, entrySize, std::numeric_limits<std::uint64_t>::max(), &tableBytes);
-    context.dataOffset =
-        context.pixelOffset != 0 ? context.pixelOffset : context.tableOffset + tableBytes;
+    // An offset of 0, or of 14 (the info header's first byte, where no pixels can start), means
+    // the pixels right after the colour table, as the Windows loaders read it; any other is taken
+    // as it stands (one inside the 14-byte file header the plug-in refuses before any loader).
+    const bool unset = context.pixelOffset == 0 || context.pixelOffset == kFileHeaderSize;
+    context.dataOffset = unset ? context.tableOffset + tableBytes : context.pixelOffset;
     return true;
 }
 

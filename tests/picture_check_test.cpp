@@ -1,0 +1,59 @@
+// The check the plug-in makes before the system's loader, seen through a paint on every target: a
+// file whose header places the pixels inside itself draws the sheet without the picture, as a
+// missing file does, where the loaders would differ (the 32-bit one reading the header's bytes as
+// pixels, the 64-bit one faulting, the layer as the 32-bit one).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "host/canvas.h"
+#include "platform/win32.h"
+#include "support/bmp_fixtures.h"
+#include "support/canvas_pixels.h"
+#include "support/golden_scenes.h"
+#include "support/settings_list.h"
+#include "watermark_preview_plugin.h"
+
+namespace {
+
+std::vector<std::uint32_t> PaintWith(const WString& picture) {
+    const SettingsList settings{{WIDE("documentsize_x"), WIDE("14800")},
+                                {WIDE("documentsize_y"), WIDE("21000")},
+                                {WIDE("piw_filepath"), picture.c_str()},
+                                {WIDE("piw_size"), WIDE("5000")}};
+    void* object = PVW_CreateObject();
+    int result = 0;
+    const std::unique_ptr<Canvas> canvas =
+        scenes::Paint(PVW_PaintImage, object, settings, 64, 90, false, &result);
+    PVW_ReleaseObject(object);
+    EXPECT_EQ(result, 1);
+    return canvas == nullptr ? std::vector<std::uint32_t>() : PixelsOf(*canvas);
+}
+
+TEST(PictureCheck, PixelsInsideTheFileHeaderDrawTheSheetAlone) {
+    const fixtures::TempDirectory directory;
+    ASSERT_TRUE(directory.ok());
+    const std::vector<std::uint8_t> whole =
+        fixtures::MakeBmp(3, 3, 24, BI_RGB, {}, std::vector<std::uint8_t>(36, 0x40));
+    const auto write = [&](const char* name, std::uint32_t offset) {
+        std::vector<std::uint8_t> bytes = whole;
+        for (int i = 0; i < 4; ++i) bytes[10 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+        const auto file = directory.path() / name;
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return fixtures::ToWide(file);
+    };
+    const std::vector<std::uint32_t> without =
+        PaintWith(fixtures::ToWide(directory.path() / "none.bmp"));
+    ASSERT_FALSE(without.empty());
+    ASSERT_NE(PaintWith(write("whole.bmp", 54)), without) << "the picture shows on this sheet";
+    for (const std::uint32_t offset : {1u, 13u}) {
+        EXPECT_EQ(PaintWith(write("inside.bmp", offset)), without) << "pixels at offset " << offset;
+    }
+}
+
+}  // namespace
