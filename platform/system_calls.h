@@ -15,6 +15,15 @@
         return faults::CallOut([&]() { return ::name(args...); }); \
     }
 
+// The same, for a release or restore that a destructor makes: `failed` is what the call gives
+// when a fault ends it.
+#define WMP_RELEASE_CALL(name, failed)                                                 \
+    template <typename... Args>                                                        \
+    inline auto name(Args... args) noexcept {                                          \
+        using Result = decltype(::name(args...));                                      \
+        return faults::ReleaseCall([&]() { return ::name(args...); }, Result(failed)); \
+    }
+
 namespace sys {
 
 WMP_GUARDED_CALL(BitBlt)
@@ -51,24 +60,15 @@ WMP_GUARDED_CALL(cos)
 // (faults::ReleaseCall).
 namespace release {
 
-inline BOOL CloseHandle(HANDLE object) noexcept {
-    return faults::ReleaseCall([&] { return ::CloseHandle(object); }, BOOL(FALSE));
-}
-inline BOOL DeleteDC(HDC dc) noexcept {
-    return faults::ReleaseCall([&] { return ::DeleteDC(dc); }, BOOL(FALSE));
-}
-inline BOOL DeleteObject(HGDIOBJ object) noexcept {
-    return faults::ReleaseCall([&] { return ::DeleteObject(object); }, BOOL(FALSE));
-}
-inline int SelectClipRgn(HDC dc, HRGN region) noexcept {
-    return faults::ReleaseCall([&] { return ::SelectClipRgn(dc, region); }, int(ERROR));
-}
-inline HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) noexcept {
-    return faults::ReleaseCall([&] { return ::SelectObject(dc, object); }, HGDIOBJ(nullptr));
-}
+WMP_RELEASE_CALL(CloseHandle, FALSE)
+WMP_RELEASE_CALL(DeleteDC, FALSE)
+WMP_RELEASE_CALL(DeleteObject, FALSE)
+WMP_RELEASE_CALL(SelectClipRgn, ERROR)
+WMP_RELEASE_CALL(SelectObject, nullptr)
 
 }  // namespace release
 
 }  // namespace sys
 
 #undef WMP_GUARDED_CALL
+#undef WMP_RELEASE_CALL

@@ -105,13 +105,10 @@ void RepeatDown(HDC fill, int done, int total, int width) {
     }
 }
 
-// False, with nothing drawn, when the bitmaps cannot be had.
-bool DrawTilesFromOneCopy(HDC dc, HDC source, SIZE picture, const RECT& sheet, SIZE drawn) {
-    SIZE canvas = {0, 0};
-    if (!MeasureSelectedBitmap(dc, &canvas)) return false;
-    const TileAxis across = LayOutTileAxis(sheet.left, sheet.right, canvas.cx, drawn.cx);
-    const TileAxis down = LayOutTileAxis(sheet.top, sheet.bottom, canvas.cy, drawn.cy);
-    if (across.length == 0 || down.length == 0) return true;  // no tile reaches the canvas
+// False, with nothing drawn, when the bitmaps cannot be had. `across` and `down` reach the
+// canvas.
+bool DrawTilesFromOneCopy(HDC dc, HDC source, SIZE picture, SIZE drawn, SIZE canvas,
+                          const TileAxis& across, const TileAxis& down) {
     // A tile edge in view with a tile wider than the canvas: one tile's copy would outgrow it.
     if (across.copyLength > canvas.cx || down.copyLength > canvas.cy) return false;
 
@@ -147,32 +144,13 @@ bool DrawTilesFromOneCopy(HDC dc, HDC source, SIZE picture, const RECT& sheet, S
     return true;
 }
 
-// The tiles' places along one axis that meet the canvas: from `first` on, `step` apart, before
-// `end`; none where the sheet misses the canvas.
-struct VisibleTiles {
-    std::int64_t first = 0;
-    std::int64_t end = 0;
-};
-
-VisibleTiles TilesOnCanvas(std::int64_t sheetStart, std::int64_t sheetEnd,
-                           std::int64_t canvasLength, int step) {
-    const std::int64_t start = std::max<std::int64_t>(sheetStart, 0);
-    const std::int64_t end = std::min(sheetEnd, canvasLength);
-    if (end <= start) return {};
-    return {sheetStart + (start - sheetStart) / step * step, end};
-}
-
 // The tiles one by one, where one is larger than the canvas along an axis. Only those that meet
 // the canvas are drawn, so a paint costs what is visible, whatever the sheet's extent; and where
 // one stretched tile takes no more memory than the canvas, the picture is stretched once and that
 // tile copied to each place: the same pixels, as a stretch's sampling does not depend on where it
 // lands (see the top of the file).
-void StretchEveryTile(HDC dc, HDC source, SIZE picture, const RECT& sheet, SIZE drawn) {
-    SIZE canvas = {0, 0};
-    if (!MeasureSelectedBitmap(dc, &canvas)) return;
-    const VisibleTiles across = TilesOnCanvas(sheet.left, sheet.right, canvas.cx, drawn.cx);
-    const VisibleTiles down = TilesOnCanvas(sheet.top, sheet.bottom, canvas.cy, drawn.cy);
-    if (across.first >= across.end || down.first >= down.end) return;
+void StretchEveryTile(HDC dc, HDC source, SIZE picture, SIZE drawn, SIZE canvas,
+                      const TileAxis& across, const TileAxis& down) {
     std::optional<Scratch> tile;
     if (std::int64_t{drawn.cx} * drawn.cy <= std::int64_t{canvas.cx} * canvas.cy) {
         tile.emplace(dc, drawn.cx, drawn.cy);
@@ -183,9 +161,12 @@ void StretchEveryTile(HDC dc, HDC source, SIZE picture, const RECT& sheet, SIZE 
             tile.reset();
         }
     }
-    // Wide counters: an edge near the 32-bit limit must not wrap the stepping around.
-    for (std::int64_t y = down.first; y < down.end; y += drawn.cy) {
-        for (std::int64_t x = across.first; x < across.end; x += drawn.cx) {
+    // From the tile under the first filled pixel on. Wide counters: an edge near the 32-bit limit
+    // must not wrap the stepping around.
+    const std::int64_t acrossEnd = std::int64_t{across.start} + across.length;
+    const std::int64_t downEnd = std::int64_t{down.start} + down.length;
+    for (std::int64_t y = down.start - down.phase; y < downEnd; y += drawn.cy) {
+        for (std::int64_t x = across.start - across.phase; x < acrossEnd; x += drawn.cx) {
             if (tile) {
                 sys::BitBlt(dc, static_cast<int>(x), static_cast<int>(y), drawn.cx, drawn.cy,
                             tile->dc(), 0, 0, SRCCOPY);
@@ -202,7 +183,12 @@ void StretchEveryTile(HDC dc, HDC source, SIZE picture, const RECT& sheet, SIZE 
 void DrawTiles(HDC dc, HDC source, SIZE picture, const RECT& sheet, SIZE drawn) {
     // A step below one pixel would never reach the sheet's far edge: no tiles then.
     if (drawn.cx < 1 || drawn.cy < 1) return;
-    if (!DrawTilesFromOneCopy(dc, source, picture, sheet, drawn)) {
-        StretchEveryTile(dc, source, picture, sheet, drawn);
+    SIZE canvas = {0, 0};
+    if (!MeasureSelectedBitmap(dc, &canvas)) return;
+    const TileAxis across = LayOutTileAxis(sheet.left, sheet.right, canvas.cx, drawn.cx);
+    const TileAxis down = LayOutTileAxis(sheet.top, sheet.bottom, canvas.cy, drawn.cy);
+    if (across.length == 0 || down.length == 0) return;  // no tile reaches the canvas
+    if (!DrawTilesFromOneCopy(dc, source, picture, drawn, canvas, across, down)) {
+        StretchEveryTile(dc, source, picture, drawn, canvas, across, down);
     }
 }
