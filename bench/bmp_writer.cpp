@@ -143,6 +143,15 @@ std::vector<std::uint8_t> EncodeBmp8Rle(int width, int height, std::uint32_t see
     return out;
 }
 
+std::vector<std::uint8_t> EncodeBmp8RleEndOnly(int width, int height) {
+    std::vector<std::uint8_t> out = Headers(width, height, 8, kRle8, 1);
+    out.insert(out.end(), {0x40, 0x80, 0xc0, 0});
+    const std::size_t start = out.size();
+    out.insert(out.end(), {0, 1});  // end of bitmap
+    FinishHeaders(out, out.size() - start);
+    return out;
+}
+
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;

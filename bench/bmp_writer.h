@@ -13,6 +13,9 @@ namespace bench {
 std::vector<std::uint8_t> EncodeBmp24(int width, int height, std::uint32_t seed);
 std::vector<std::uint8_t> EncodeBmp32(int width, int height, std::uint32_t seed);
 std::vector<std::uint8_t> EncodeBmp8Rle(int width, int height, std::uint32_t seed);
+// A run-length file that declares its size and holds nothing but the end code (one palette
+// entry): a few bytes on disk, the whole declared picture in memory once decoded.
+std::vector<std::uint8_t> EncodeBmp8RleEndOnly(int width, int height);
 
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>* bytes);

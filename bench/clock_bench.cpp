@@ -146,6 +146,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     for (const bench::Picture& picture : pictures) {
+        if (!picture.readerRows) continue;
         // What a paint pays for its picture: LoadImageW from the file, as the plug-in calls it.
         const WString path(picture.path.begin(), picture.path.end());
         const double load = FastestSecondsPerCall(

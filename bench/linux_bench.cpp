@@ -304,7 +304,9 @@ int main(int argc, char** argv) {
     for (const bench::Scene& scene : bench::Scenes()) {
         RegisterPaint(*library, scene, bench::FindPicture(pictures, scene.picture));
     }
-    for (std::size_t i = 0; i < pictures.size(); ++i) RegisterReader(pictures[i], files[i]);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (pictures[i].readerRows) RegisterReader(pictures[i], files[i]);
+    }
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

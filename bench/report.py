@@ -45,20 +45,23 @@ def paints(argv):
     def ratio(a, b):
         return a / b if a is not None and b else None
 
-    print("Paints: one PVW_PaintImage of the scene onto the 300 x 424 canvas (Linux: mean of Google "
-          "Benchmark's run; Wine: mean of a clock loop). Copies: worked out from the sheet's geometry / "
-          "measured on the painted canvas, Linux / Wine. StretchBlt calls: those the plug-in makes in "
-          "one paint on Linux.")
+    print("Paints: one PVW_PaintImage of the scene onto the 300 x 424 canvas unless the scene names "
+          "another (Linux: mean of Google Benchmark's run; Wine: mean of a clock loop). Copies: worked "
+          "out from the sheet's geometry / measured on the painted canvas, Linux / Wine (n/a for the "
+          "sheets given by the scene). StretchBlt calls: those the plug-in makes in one paint on Linux.")
     print()
     print("| scene | one paint | copies | Linux StretchBlt calls | Linux ms | Wine ms | Linux/Wine | "
           "Linux peak heap (1st / 2nd paint) |")
     print("|---|---|---:|---:|---:|---:|---:|---:|")
     paint_ms = {}
+    def count(value):
+        return "n/a" if value == "-1" else value
     for scene, (wms, copies, wine_measured) in wine_paint.items():
+        copies, wine_measured = count(copies), count(wine_measured)
         lms = ms(linux.get(f"paint/{scene}"))
         paint_ms[scene] = (lms, float(wms))
-        measured, calls = (linux_copies[scene][1], linux_copies[scene][3]) if scene in linux_copies \
-            else ("n/a", "n/a")
+        measured, calls = (count(linux_copies[scene][1]), linux_copies[scene][3]) \
+            if scene in linux_copies else ("n/a", "n/a")
         mem = memory.get(scene)
         print(f"| {scene} | {times.get(scene, '')} | {copies} / {measured} / {wine_measured} | {calls} | "
               f"{cell(lms, '{:.3f}')} | {float(wms):.3f} | {cell(ratio(lms, float(wms)), '{:.4f}')} | " +
@@ -85,6 +88,10 @@ def paints(argv):
     paint_ratio("tiled_45_1200x900 / single_1200x900_24bpp", "tiled_45_1200x900", "single_1200x900_24bpp")
     paint_ratio("tiled_5544_1200x900 / single_1200x900_24bpp", "tiled_5544_1200x900",
                 "single_1200x900_24bpp")
+    # Tiles larger than the canvas: tiling costs about what drawing the picture once does.
+    paint_ratio("tall_sheet_tiled_1x300 / tall_sheet_single_1x300", "tall_sheet_tiled_1x300",
+                "tall_sheet_single_1x300")
+    paint_ratio("declared_rle_tiled / declared_rle_single", "declared_rle_tiled", "declared_rle_single")
     big = readers.get("4000x3000_24bpp")
     if big:
         lbig, wbig = paint_ms.get("single_4000x3000_24bpp", (None, None))

@@ -25,6 +25,8 @@ std::vector<std::uint8_t> Encode(const Picture& picture, std::uint32_t seed) {
             return EncodeBmp32(picture.width, picture.height, seed);
         case Encoding::kRle8:
             return EncodeBmp8Rle(picture.width, picture.height, seed);
+        case Encoding::kRle8EndOnly:
+            return EncodeBmp8RleEndOnly(picture.width, picture.height);
     }
     return {};
 }
@@ -48,6 +50,12 @@ SheetBox SheetOf(const Scene& scene) {
     const double left = (scene.canvasWidth - width) * 0.5;
     return {static_cast<int>(left), 10, static_cast<int>(width + left), scene.canvasHeight - 20,
             paperHeight};
+}
+
+// Whether SheetOf knows the scene's sheet: the default or the dialog's paper, limited by the
+// canvas's height.
+bool SheetWorkedOut(const Scene& scene) {
+    return scene.documentWidth == nullptr && SheetOf(scene).left >= 0;
 }
 
 long TilesOnSheet(const SheetBox& sheet, long width, long height) {
@@ -97,6 +105,8 @@ std::vector<Picture> MakePictures(std::string* error) {
         {"1200x900_32bpp", 1200, 900, Encoding::kRgb32, {}},
         {"2000x2000_rle8", 2000, 2000, Encoding::kRle8, {}},
         {"64x64_24bpp", 64, 64, Encoding::kRgb24, {}},
+        {"1x300_24bpp", 1, 300, Encoding::kRgb24, {}, false},
+        {"32767x1024_rle8_end_only", 32767, 1024, Encoding::kRle8EndOnly, {}, false},
     };
     if (!WritePictures(&pictures, error)) return {};
     return pictures;
@@ -137,6 +147,20 @@ const std::vector<Scene>& Scenes() {
          "a run-length file read and decoded to 16 MB, drawn once"},
         {"single_4000x3000_24bpp", "4000x3000_24bpp", 100, false,
          "the 36 MB file read and decoded to 48 MB, drawn once"},
+        // Tiles larger than the canvas along an axis: a paint costs what the canvas shows, not
+        // the sheet's extent or the tiles beside the canvas; each tiled scene beside the same
+        // picture drawn once on the same sheet and canvas.
+        {"tall_sheet_single_1x300", "1x300_24bpp", -152, false,
+         "a 1 x 300 picture drawn once on a sheet 2^29 pixels tall (200 x 283 canvas)", 200, 283,
+         false, "-3", "-2147483648"},
+        {"tall_sheet_tiled_1x300", "1x300_24bpp", -152, true,
+         "the same, tiled: each tile taller than the canvas", 200, 283, false, "-3", "-2147483648"},
+        {"declared_rle_single", "32767x1024_rle8_end_only", 3, false,
+         "a 60-byte run-length file declaring 32767 x 1024 (128 MiB decoded), drawn once at "
+         "piw_size 3 (48 x 900 canvas)",
+         48, 900},
+        {"declared_rle_tiled", "32767x1024_rle8_end_only", 3, true,
+         "the same, tiled: each tile wider than the canvas", 48, 900},
     };
     return scenes;
 }
@@ -181,6 +205,7 @@ const Picture* FindPicture(const std::vector<Picture>& pictures, const char* nam
 long CopiesPerPaint(const Scene& scene, const Picture* picture, int dpi) {
     if (picture == nullptr) return 0;
     if (!scene.repeat) return 1;
+    if (!SheetWorkedOut(scene)) return -1;
     const SheetBox sheet = SheetOf(scene);
     const double scale = (sheet.bottom - sheet.top) / ((sheet.paperHeight / 100.0) * dpi);
     const long width = static_cast<long>((scene.size / 100.0) * (picture->width * scale));
@@ -192,6 +217,7 @@ long CopiesPerPaint(const Scene& scene, const Picture* picture, int dpi) {
 long MeasuredCopiesPerPaint(const PluginLibrary& library, const Scene& scene,
                             const Picture* picture) {
     if (picture == nullptr) return 0;
+    if (scene.repeat && !SheetWorkedOut(scene)) return -1;
     Scene once = scene;
     once.repeat = false;
     std::string error;
@@ -281,6 +307,11 @@ void AddSceneSettings(const Scene& scene, const Picture* picture, SettingsList* 
         settings->Add(WIDE("orientation"), WIDE("portrait"));
         settings->Add(WIDE("layout"), WIDE("1pagespersheet"));
         settings->Add(WIDE("piw_perlogicalpage"), WIDE("off"));
+    }
+    if (scene.documentWidth != nullptr) {
+        const WString width = Wide(scene.documentWidth), height = Wide(scene.documentHeight);
+        settings->Add(WIDE("documentsize_x"), width.c_str());
+        settings->Add(WIDE("documentsize_y"), height.c_str());
     }
     settings->Add(WIDE("piw_size"), size.c_str());
     settings->Add(WIDE("piw_repeat"), scene.repeat ? WIDE("on") : WIDE("off"));

@@ -17,7 +17,7 @@ namespace bench {
 constexpr int kCanvasWidth = 300;
 constexpr int kCanvasHeight = 424;
 
-enum class Encoding { kRgb24, kRgb32, kRle8 };
+enum class Encoding { kRgb24, kRgb32, kRle8, kRle8EndOnly };
 
 struct Picture {
     const char* name;
@@ -25,6 +25,9 @@ struct Picture {
     int height;
     Encoding encoding;
     std::string path;  // filled by MakePictures
+    // Whether the readers are timed on it against their floor; not for the pictures that exist
+    // for a paint's geometry.
+    bool readerRows = true;
 };
 
 struct Scene {
@@ -38,6 +41,10 @@ struct Scene {
     // The settings dialog's own settings, as it passes them on every repaint (an upright A4
     // sheet, one page a sheet, the picture at the centre), instead of the plug-in's default sheet.
     bool dialogSettings = false;
+    // "documentsize_x" and "documentsize_y" where the scene gives its own sheet, else none (the
+    // plug-in's default sheet).
+    const char* documentWidth = nullptr;
+    const char* documentHeight = nullptr;
 };
 
 // The resolutions the dialog's repaint is timed at: 100 %, 125 %, 150 % and 200 % display scaling.
@@ -79,13 +86,14 @@ bool StartDialogBenchmark(std::unique_ptr<PluginLibrary>* library, std::vector<P
 
 // How many copies the plug-in makes for a scene on its sheet and canvas at `dpi`: 1 for a single
 // picture, 0 without one. Worked out from the plug-in's drawing rules (the default sheet spans
-// 10..289 x 10..404 on a 300 x 424 canvas), so the table can say what each scene does.
+// 10..289 x 10..404 on a 300 x 424 canvas), so the table can say what each scene does; -1 for a
+// tiled scene whose sheet is not the default one fitted to the canvas's height.
 long CopiesPerPaint(const Scene& scene, const Picture* picture, int dpi);
 
 // The same count from the pixels the plug-in paints: the size of one copy is measured on a
 // canvas where the scene's picture is drawn once at the centre at the scene's size, and the
 // scene's sheet is divided by it. Measured at the resolution device contexts report now. -1 when
-// the paint fails or shows no picture.
+// the paint fails or shows no picture, or the scene's sheet is not worked out (as above).
 long MeasuredCopiesPerPaint(const PluginLibrary& library, const Scene& scene,
                             const Picture* picture);
 
