@@ -1,5 +1,7 @@
 #include "host/help.h"
 
+#include "host/settings_table.h"
+
 std::string HelpText() {
     return R"(Usage: wmpreview [OPTION]... [KEY=VALUE]...
 Renders the image watermark preview of the printer settings dialog to a picture file, through
@@ -39,30 +41,8 @@ Options (a long option's value may also follow an equals sign: --size=600x848):
       --                every argument after it is a KEY=VALUE pair, even one starting with -
 
 Settings that the plug-in reads (all others are passed on and ignored):
-  documentsize_x        paper width in hundredths of a millimetre (21000 for A4)
-  documentsize_y        paper height in hundredths of a millimetre (29700 for A4); only when
-                        both sizes are given do they, orientation and layout take effect;
-                        otherwise the sheet is upright A3
-  orientation           landscape: width and height exchanged; any other value: as given
-  layout                2pagespersheet, 6pagespersheet, 8pagespersheet: the sheet is turned
-                        (width and height exchanged) unless piw_perlogicalpage is on;
-                        any other value: one page per sheet
-  piw_perlogicalpage    on: the watermark belongs to each logical page, the sheet is not turned
-                        for the layouts above; any other value: off
-  piw_filepath          path of the watermark picture, a Windows bitmap file ending in .bmp
-                        (any letter case); otherwise, or when it cannot be read, no picture
-  piw_size              size of the picture in tenths of a percent, a number; 1000 (100 %)
-                        makes the picture as large on the paper as its pixels are at the
-                        display's resolution, 0 or absent draws nothing (the sample uses 2000)
-  piw_repeat            on: the picture is tiled over the whole sheet; any other value: once
-  piw_position          topleft, topcenter, topright, bottomleft, bottomcenter, bottomright,
-                        center: the anchor on the sheet; any other value or absent: the
-                        sheet's centre moved by the two offsets below
-  piw_positionx_inch    horizontal offset from the centre in thousandths of an inch on the
-                        paper, a number (1000 moves the picture one inch); right is positive
-  piw_positiony_inch    vertical offset from the centre in thousandths of an inch on the
-                        paper, a number (1000 moves the picture one inch); down is positive
-Comparisons are exact: "on" switches on, "On" and "on " do not. A number may have a fraction,
+)" + SettingsHelp() +
+           R"(Comparisons are exact: "on" switches on, "On" and "on " do not. A number may have a fraction,
 written with the decimal separator of the user's locale; the plug-in rounds it to a whole
 number, halves away from zero.
 

@@ -12,6 +12,7 @@
 
 #include "host/picture_check.h"
 #include "host/preview_renderer.h"
+#include "host/settings_table.h"
 #include "winlayer/display.h"
 
 namespace {
@@ -98,6 +99,13 @@ EMSCRIPTEN_KEEPALIVE const char* wmp_picture_warning(const char* path, const cha
         pictureNote.clear();
     }
     return pictureNote.c_str();
+}
+
+// The hosts' table of the settings (labels, units, ranges, defaults, paper sizes, anchors,
+// layouts) as JSON, which the page builds its form from.
+EMSCRIPTEN_KEEPALIVE const char* wmp_settings_table() {
+    static const std::string table = SettingsTableJson();
+    return table.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* wmp_pixels() { return pixels.data(); }

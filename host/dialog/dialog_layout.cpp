@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "host/dialog/settings_dialog.h"
+#include "host/windows_text.h"
 
 namespace {
 
@@ -24,44 +25,48 @@ constexpr int kHeight = 23;
 constexpr int Row(int n) { return 12 + n * kRow; }
 
 const ControlSpec kControls[] = {
-    {kFirstLabel + 0, L"STATIC", L"&Paper size:", kLabel, 0, kLabelX, Row(0), kLabelWidth, kHeight},
+    {kFirstLabel + 0, L"STATIC", L"", kLabel, 0, kLabelX, Row(0), kLabelWidth, kHeight,
+     kPaperLabel},
     {kPaperList, L"COMBOBOX", L"", kList, 0, kFieldX, Row(0), kFieldWidth, 220},
-    {kFirstLabel + 1, L"STATIC", L"&Width (mm):", kLabel, 0, kLabelX, Row(1), kLabelWidth, kHeight},
+    {kFirstLabel + 1, L"STATIC", L"", kLabel, 0, kLabelX, Row(1), kLabelWidth, kHeight, nullptr,
+     &kWidthSetting},
     {kPaperWidth, L"EDIT", L"", kEdit, kEdge, kFieldX, Row(1), 80, kHeight},
-    {kFirstLabel + 2, L"STATIC", L"&Height (mm):", kLabel, 0, kLabelX, Row(2), kLabelWidth,
-     kHeight},
+    {kFirstLabel + 2, L"STATIC", L"", kLabel, 0, kLabelX, Row(2), kLabelWidth, kHeight, nullptr,
+     &kHeightSetting},
     {kPaperHeight, L"EDIT", L"", kEdit, kEdge, kFieldX, Row(2), 80, kHeight},
-    {kFirstLabel + 3, L"STATIC", L"Orientation:", kLabel, 0, kLabelX, Row(3), kLabelWidth, kHeight},
-    {kPortrait, L"BUTTON", L"P&ortrait",
-     WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, kFieldX, Row(3), 80,
-     kHeight},
-    {kLandscape, L"BUTTON", L"&Landscape", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 0,
-     kFieldX + 84, Row(3), 90, kHeight},
-    {kFirstLabel + 4, L"STATIC", L"Pa&ges per sheet:", kLabel, 0, kLabelX, Row(4), kLabelWidth,
-     kHeight},
+    {kFirstLabel + 3, L"STATIC", L"", kLabel, 0, kLabelX, Row(3), kLabelWidth, kHeight,
+     kOrientationLabel},
+    {kPortrait, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
+     0, kFieldX, Row(3), 80, kHeight, kOrientations[0].label},
+    {kLandscape, L"BUTTON", L"", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 0, kFieldX + 84,
+     Row(3), 90, kHeight, kOrientations[1].label},
+    {kFirstLabel + 4, L"STATIC", L"", kLabel, 0, kLabelX, Row(4), kLabelWidth, kHeight,
+     kLayoutLabel},
     {kPagesList, L"COMBOBOX", L"", kList, 0, kFieldX, Row(4), 80, 160},
-    {kPerLogicalPage, L"BUTTON", L"Watermark on &each logical page", kCheck, 0, kLabelX, Row(5),
-     kFieldX + kFieldWidth - kLabelX, kHeight},
-    {kFirstLabel + 5, L"STATIC", L"P&icture file:", kLabel, 0, kLabelX, Row(6), kLabelWidth,
-     kHeight},
+    {kPerLogicalPage, L"BUTTON", L"", kCheck, 0, kLabelX, Row(5), kFieldX + kFieldWidth - kLabelX,
+     kHeight, kPerLogicalPageLabel},
+    {kFirstLabel + 5, L"STATIC", L"", kLabel, 0, kLabelX, Row(6), kLabelWidth, kHeight,
+     kPictureLabel},
     {kPicturePath, L"EDIT", L"", kEdit, kEdge, kFieldX, Row(6), kFieldWidth, kHeight},
     {kBrowse, L"BUTTON", L"&Browse...", kButton, 0, kFieldX + kFieldWidth - 84, Row(7), 84,
      kHeight},
-    {kFirstLabel + 6, L"STATIC", L"&Size (%):", kLabel, 0, kLabelX, Row(8), kLabelWidth, kHeight},
+    {kFirstLabel + 6, L"STATIC", L"", kLabel, 0, kLabelX, Row(8), kLabelWidth, kHeight, nullptr,
+     &kSizeSetting},
     {kSizeTrackbar, TRACKBAR_CLASSW, L"",
      WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS, 0, kFieldX - 6, Row(8), 118,
      kHeight},
     {kSizeEdit, L"EDIT", L"", kEdit | ES_NUMBER, kEdge, kFieldX + 114, Row(8), kFieldWidth - 114,
      kHeight},
-    {kTiled, L"BUTTON", L"&Tile the picture over the sheet", kCheck, 0, kLabelX, Row(9),
-     kFieldX + kFieldWidth - kLabelX, kHeight},
-    {kFirstLabel + 7, L"STATIC", L"&Anchor:", kLabel, 0, kLabelX, Row(10), kLabelWidth, kHeight},
+    {kTiled, L"BUTTON", L"", kCheck, 0, kLabelX, Row(9), kFieldX + kFieldWidth - kLabelX, kHeight,
+     kTiledLabel},
+    {kFirstLabel + 7, L"STATIC", L"", kLabel, 0, kLabelX, Row(10), kLabelWidth, kHeight,
+     kAnchorLabel},
     {kAnchorList, L"COMBOBOX", L"", kList, 0, kFieldX, Row(10), kFieldWidth, 220},
-    {kFirstLabel + 8, L"STATIC", L"Offset &right (in):", kLabel, 0, kLabelX, Row(11), kLabelWidth,
-     kHeight},
+    {kFirstLabel + 8, L"STATIC", L"", kLabel, 0, kLabelX, Row(11), kLabelWidth, kHeight, nullptr,
+     &kOffsetRightSetting},
     {kOffsetX, L"EDIT", L"", kEdit, kEdge, kFieldX, Row(11), 80, kHeight},
-    {kFirstLabel + 9, L"STATIC", L"Offset &down (in):", kLabel, 0, kLabelX, Row(12), kLabelWidth,
-     kHeight},
+    {kFirstLabel + 9, L"STATIC", L"", kLabel, 0, kLabelX, Row(12), kLabelWidth, kHeight, nullptr,
+     &kOffsetDownSetting},
     {kOffsetY, L"EDIT", L"", kEdit, kEdge, kFieldX, Row(12), 80, kHeight},
     {kSave, L"BUTTON", L"Sa&ve...", kButton, 0, kFieldX, Row(13) + 8, 80, kHeight + 2},
     {kClose, L"BUTTON", L"Close", kButton, 0, kFieldX + kFieldWidth - 84, Row(13) + 8, 84,
@@ -76,6 +81,14 @@ const ControlSpec kControls[] = {
 };
 
 }  // namespace
+
+std::wstring ControlText(const ControlSpec& spec) {
+    if (spec.number == nullptr && spec.label == nullptr) return spec.text;
+    const std::string label =
+        spec.number != nullptr ? LabelWithUnit(*spec.number) : std::string(spec.label);
+    const bool isLabel = std::wstring(spec.windowClass) == L"STATIC";
+    return WidenUtf8(label) + (isLabel ? L":" : L"");
+}
 
 const ControlSpec* DialogControls(int* count) {
     *count = static_cast<int>(sizeof(kControls) / sizeof(kControls[0]));

@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "host/settings_table.h"
+
 struct ControlSpec {
     int id;
     const wchar_t* windowClass;
@@ -12,7 +16,14 @@ struct ControlSpec {
     DWORD style;
     DWORD extendedStyle;
     int x, y, width, height;
+    // A setting's control shows the settings table's label instead of `text`: a number's with
+    // its unit, a label with a colon.
+    const char* label = nullptr;
+    const NumberSetting* number = nullptr;
 };
+
+// The text a control is made with.
+std::wstring ControlText(const ControlSpec& spec);
 
 // Every control of the dialog.
 const ControlSpec* DialogControls(int* count);

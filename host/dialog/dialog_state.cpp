@@ -10,6 +10,7 @@
 
 #include "host/printable.h"
 #include "host/system.h"
+#include "host/windows_text.h"
 
 namespace {
 
@@ -45,10 +46,6 @@ void ReadNumber(const SettingPairs& pairs, const char* key, int* value) {
 bool IsOn(const SettingPairs& pairs, const char* key) {
     const std::string* value = FirstValue(pairs, key);
     return value != nullptr && *value == "on";
-}
-
-std::string LayoutValue(int pagesPerSheet) {
-    return std::to_string(pagesPerSheet) + "pagespersheet";
 }
 
 std::string OnOff(bool on) { return on ? "on" : "off"; }
@@ -154,22 +151,24 @@ bool ReadNumberBox(const NumberBox& box, const std::wstring& text, int kept, int
         *value = number;
         return true;
     }
-    *note = std::wstring(box.name) + L" takes a number of " + box.unit + L" from " +
-            DecimalText(box.minimum, box.decimals) + L" to " +
+    *note = WidenUtf8(PlainLabel(box.label)) + L" takes a number of " + WidenUtf8(box.unit) +
+            L" from " + DecimalText(box.minimum, box.decimals) + L" to " +
             DecimalText(box.maximum, box.decimals) + L"; the preview keeps " +
             DecimalText(kept, box.decimals) + L".";
     return false;
 }
 
 bool TypableIn(const NumberBox& box, wchar_t c) {
-    return c < 0x20 || (c >= L'0' && c <= L'9') || (c != 0 && std::wcschr(box.typable, c));
+    return c < 0x20 || (c >= L'0' && c <= L'9') ||
+           (c > 0 && c < 0x80 && std::strchr(box.typable, static_cast<char>(c)));
 }
 
 std::wstring RefusedCharacterNote(const NumberBox& box) {
     std::wstring takes = L"digits";
-    if (std::wcschr(box.typable, L'-') != nullptr) takes += L", a minus sign";
-    if (std::wcschr(box.typable, L'.') != nullptr) takes += L" and a decimal point";
-    return std::wstring(box.name) + L" takes only " + takes + L" (" + box.unit + L").";
+    if (std::strchr(box.typable, '-') != nullptr) takes += L", a minus sign";
+    if (std::strchr(box.typable, '.') != nullptr) takes += L" and a decimal point";
+    return WidenUtf8(PlainLabel(box.label)) + L" takes only " + takes + L" (" +
+           WidenUtf8(box.unit) + L").";
 }
 
 bool WriteSettingsFile(const std::string& path, const SettingPairs& pairs, std::string* error) {

@@ -6,50 +6,20 @@
 #include <string>
 
 #include "host/settings_input.h"
-
-struct PaperSize {
-    const wchar_t* name;
-    int width;   // hundredths of a millimetre, upright
-    int height;  // hundredths of a millimetre, upright
-};
-
-// The named sizes of the paper list, in its order; the list ends with "Custom".
-constexpr PaperSize kPaperSizes[] = {
-    {L"A3", 29700, 42000}, {L"A4", 21000, 29700},     {L"A5", 14800, 21000},
-    {L"A6", 10500, 14800}, {L"Letter", 21590, 27940}, {L"Legal", 21590, 35560},
-};
-constexpr int kPaperSizeCount = sizeof(kPaperSizes) / sizeof(kPaperSizes[0]);
-
-// The pages-per-sheet choices; the plug-in turns the sheet for 2, 6 and 8.
-constexpr int kPagesPerSheet[] = {1, 2, 4, 6, 8};
-constexpr int kPagesPerSheetCount = sizeof(kPagesPerSheet) / sizeof(kPagesPerSheet[0]);
-
-// The anchors in the order of the anchor list, which ends with "Custom".
-struct Anchor {
-    const char* value;  // the piw_position word
-    const wchar_t* label;
-};
-constexpr Anchor kAnchors[] = {
-    {"topleft", L"Top left"},         {"topcenter", L"Top centre"},
-    {"topright", L"Top right"},       {"center", L"Centre"},
-    {"bottomleft", L"Bottom left"},   {"bottomcenter", L"Bottom centre"},
-    {"bottomright", L"Bottom right"},
-};
-constexpr int kAnchorCount = sizeof(kAnchors) / sizeof(kAnchors[0]);
-constexpr int kCustomAnchor = kAnchorCount;  // the list's index of "Custom"
+#include "host/settings_table.h"
 
 struct DialogState {
-    int paperWidth = 21000;  // hundredths of a millimetre, upright
-    int paperHeight = 29700;
+    int paperWidth = kWidthSetting.defaultValue;  // hundredths of a millimetre, upright
+    int paperHeight = kHeightSetting.defaultValue;
     bool landscape = false;
     int pagesPerSheet = 1;  // one of kPagesPerSheet
     bool perLogicalPage = false;
-    std::string picturePath;  // UTF-8
-    int size = 1000;          // piw_size, tenths of a percent: 1000 is the picture's own size
+    std::string picturePath;               // UTF-8
+    int size = kSizeSetting.defaultValue;  // tenths of a percent: 1000 is the picture's own size
     bool tiled = false;
-    int anchor = 3;   // an index of kAnchors, or kCustomAnchor
-    int offsetX = 0;  // thousandths of an inch on the paper, right positive
-    int offsetY = 0;  // thousandths of an inch on the paper, down positive
+    int anchor = kDefaultAnchor;                     // an index of kAnchors, or kCustomAnchor
+    int offsetX = kOffsetRightSetting.defaultValue;  // on the paper, right positive
+    int offsetY = kOffsetDownSetting.defaultValue;   // on the paper, down positive
 };
 
 // The state that `pairs` describe, the first of two equal keys winning as in the plug-in. A word
@@ -74,20 +44,8 @@ std::wstring DecimalText(int value, int decimals);
 // integer range; '.' and ',' both separate the fraction.
 bool ParseDecimal(const std::wstring& text, int decimals, int* value);
 
-// A box of the dialog that holds a number setting in the unit a user thinks in.
-struct NumberBox {
-    const wchar_t* name;     // as a note names it
-    const wchar_t* unit;     // the shown unit, in words
-    int decimals;            // the setting counts in 10^-decimals of the shown unit
-    int minimum, maximum;    // the range the box takes, in the setting's units
-    const wchar_t* typable;  // the characters besides digits that can be typed
-};
-constexpr NumberBox kWidthBox = {L"Width", L"millimetres", 2, 100, 500000, L".,"};
-constexpr NumberBox kHeightBox = {L"Height", L"millimetres", 2, 100, 500000, L".,"};
-// Whole percent only: the trackbar beside it moves in whole percent.
-constexpr NumberBox kSizeBox = {L"Size", L"percent", 1, 0, 10000, L""};
-constexpr NumberBox kOffsetRightBox = {L"Offset right", L"inches", 3, -100000, 100000, L".,-"};
-constexpr NumberBox kOffsetDownBox = {L"Offset down", L"inches", 3, -100000, 100000, L".,-"};
+// A box of the dialog holds a number setting in the unit a user thinks in.
+using NumberBox = NumberSetting;
 
 // The setting a box's text gives: true with `value` for a number in the box's range; otherwise
 // false with `note` saying what the box takes and that the setting stays `kept`.

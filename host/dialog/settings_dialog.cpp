@@ -12,8 +12,8 @@
 namespace {
 
 // The size trackbar's range in whole percent; the box beside it takes the whole range of
-// kSizeBox.
-constexpr int kTrackbarMax = 500;
+// kSizeSetting.
+constexpr int kTrackbarMax = kSizeSetting.sliderMaximum / 10;
 
 // The number boxes and what each takes.
 struct BoxOfControl {
@@ -21,8 +21,8 @@ struct BoxOfControl {
     const NumberBox* box;
 };
 constexpr BoxOfControl kNumberBoxes[] = {
-    {kPaperWidth, &kWidthBox},    {kPaperHeight, &kHeightBox}, {kSizeEdit, &kSizeBox},
-    {kOffsetX, &kOffsetRightBox}, {kOffsetY, &kOffsetDownBox},
+    {kPaperWidth, &kWidthSetting},    {kPaperHeight, &kHeightSetting}, {kSizeEdit, &kSizeSetting},
+    {kOffsetX, &kOffsetRightSetting}, {kOffsetY, &kOffsetDownSetting},
 };
 
 const NumberBox* BoxOf(int id) {
@@ -213,6 +213,11 @@ void FilterTyping(HWND edit) {
     SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NumberBoxProc));
 }
 
+void AddListEntry(HWND dialog, int list, const char* text) {
+    SendDlgItemMessageW(dialog, list, CB_ADDSTRING, 0,
+                        reinterpret_cast<LPARAM>(WidenUtf8(text).c_str()));
+}
+
 bool CreateControls(HWND dialog, DialogData* data) {
     HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE));
     int count = 0;
@@ -223,27 +228,21 @@ bool CreateControls(HWND dialog, DialogData* data) {
             CreatePreviewControl(dialog, kPreview, data->calls, data->object) == nullptr) {
             return false;
         }
-        if (CreateWindowExW(specs[i].extendedStyle, specs[i].windowClass, specs[i].text,
-                            specs[i].style, 0, 0, 10, 10, dialog,
+        if (CreateWindowExW(specs[i].extendedStyle, specs[i].windowClass,
+                            ControlText(specs[i]).c_str(), specs[i].style, 0, 0, 10, 10, dialog,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(specs[i].id)), instance,
                             nullptr) == nullptr) {
             return false;
         }
     }
-    for (const PaperSize& paper : kPaperSizes) {
-        SendDlgItemMessageW(dialog, kPaperList, CB_ADDSTRING, 0,
-                            reinterpret_cast<LPARAM>(paper.name));
-    }
-    SendDlgItemMessageW(dialog, kPaperList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Custom"));
+    for (const PaperSize& paper : kPaperSizes) AddListEntry(dialog, kPaperList, paper.name);
+    AddListEntry(dialog, kPaperList, kCustomLabel);
     for (int pages : kPagesPerSheet) {
         SendDlgItemMessageW(dialog, kPagesList, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(std::to_wstring(pages).c_str()));
     }
-    for (const Anchor& anchor : kAnchors) {
-        SendDlgItemMessageW(dialog, kAnchorList, CB_ADDSTRING, 0,
-                            reinterpret_cast<LPARAM>(anchor.label));
-    }
-    SendDlgItemMessageW(dialog, kAnchorList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Custom"));
+    for (const SettingChoice& anchor : kAnchors) AddListEntry(dialog, kAnchorList, anchor.label);
+    AddListEntry(dialog, kAnchorList, kCustomLabel);
     SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETRANGEMIN, FALSE, 0);
     SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETRANGEMAX, FALSE, kTrackbarMax);
     SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETLINESIZE, 0, 1);
@@ -279,18 +278,18 @@ void FillControls(HWND dialog, DialogData* data, const DialogState& state) {
     data->filling = true;
     SendDlgItemMessageW(dialog, kPaperList, CB_SETCURSEL,
                         PaperIndexOf(state.paperWidth, state.paperHeight), 0);
-    SetText(dialog, kPaperWidth, DecimalText(state.paperWidth, kWidthBox.decimals));
-    SetText(dialog, kPaperHeight, DecimalText(state.paperHeight, kHeightBox.decimals));
+    SetText(dialog, kPaperWidth, DecimalText(state.paperWidth, kWidthSetting.decimals));
+    SetText(dialog, kPaperHeight, DecimalText(state.paperHeight, kHeightSetting.decimals));
     CheckRadioButton(dialog, kPortrait, kLandscape, state.landscape ? kLandscape : kPortrait);
     SendDlgItemMessageW(dialog, kPagesList, CB_SETCURSEL, PagesIndex(state.pagesPerSheet), 0);
     SetChecked(dialog, kPerLogicalPage, state.perLogicalPage);
     SetPicturePath(dialog, WidenUtf8(state.picturePath));
     SetTrackbar(dialog, state.size);
-    SetText(dialog, kSizeEdit, DecimalText(state.size, kSizeBox.decimals));
+    SetText(dialog, kSizeEdit, DecimalText(state.size, kSizeSetting.decimals));
     SetChecked(dialog, kTiled, state.tiled);
     SendDlgItemMessageW(dialog, kAnchorList, CB_SETCURSEL, state.anchor, 0);
-    SetText(dialog, kOffsetX, DecimalText(state.offsetX, kOffsetRightBox.decimals));
-    SetText(dialog, kOffsetY, DecimalText(state.offsetY, kOffsetDownBox.decimals));
+    SetText(dialog, kOffsetX, DecimalText(state.offsetX, kOffsetRightSetting.decimals));
+    SetText(dialog, kOffsetY, DecimalText(state.offsetY, kOffsetDownSetting.decimals));
     data->last = state;
     data->filling = false;
 }
@@ -363,8 +362,9 @@ void OnPaperChosen(HWND dialog, DialogData* data) {
     const int index = Selection(dialog, kPaperList);
     if (index >= 0 && index < kPaperSizeCount) {
         data->filling = true;
-        SetText(dialog, kPaperWidth, DecimalText(kPaperSizes[index].width, kWidthBox.decimals));
-        SetText(dialog, kPaperHeight, DecimalText(kPaperSizes[index].height, kHeightBox.decimals));
+        SetText(dialog, kPaperWidth, DecimalText(kPaperSizes[index].width, kWidthSetting.decimals));
+        SetText(dialog, kPaperHeight,
+                DecimalText(kPaperSizes[index].height, kHeightSetting.decimals));
         data->filling = false;
     }
     Refresh(dialog);
@@ -373,7 +373,7 @@ void OnPaperChosen(HWND dialog, DialogData* data) {
 void OnSizeTyped(HWND dialog) {
     int size = 0;
     std::wstring note;
-    if (ReadNumberBox(kSizeBox, TextOf(dialog, kSizeEdit), 0, &size, &note)) {
+    if (ReadNumberBox(kSizeSetting, TextOf(dialog, kSizeEdit), 0, &size, &note)) {
         SetTrackbar(dialog, size);
     }
     Refresh(dialog);
@@ -385,7 +385,7 @@ void OnTrackbar(HWND dialog, DialogData* data) {
     const int position =
         static_cast<int>(SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_GETPOS, 0, 0));
     data->filling = true;
-    SetText(dialog, kSizeEdit, DecimalText(position * 10, kSizeBox.decimals));
+    SetText(dialog, kSizeEdit, DecimalText(position * 10, kSizeSetting.decimals));
     data->filling = false;
     Refresh(dialog);
     UpdateWindow(GetDlgItem(dialog, kPreview));

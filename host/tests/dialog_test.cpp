@@ -622,10 +622,13 @@ TEST(DialogStateTest, NumberBoxesTakeTheirRangeAndSayWhatTheyKeep) {
         int value;  // the setting afterwards; 42 is kept
     };
     const Case cases[] = {
-        {&kOffsetRightBox, L"-100", true, -100000}, {&kOffsetRightBox, L"100.001", false, 42},
-        {&kSizeBox, L"1000", true, 10000},          {&kSizeBox, L"-1", false, 42},
-        {&kWidthBox, L"0.99", false, 42},           {&kWidthBox, L"1", true, 100},
-        {&kOffsetDownBox, L"1x", false, 42},
+        {&kOffsetRightSetting, L"-100", true, -100000},
+        {&kOffsetRightSetting, L"100.001", false, 42},
+        {&kSizeSetting, L"1000", true, 10000},
+        {&kSizeSetting, L"-1", false, 42},
+        {&kWidthSetting, L"0.99", false, 42},
+        {&kWidthSetting, L"1", true, 100},
+        {&kOffsetDownSetting, L"1x", false, 42},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(NarrowToUtf8(entry.text));
@@ -635,14 +638,14 @@ TEST(DialogStateTest, NumberBoxesTakeTheirRangeAndSayWhatTheyKeep) {
         EXPECT_EQ(value, entry.value);
         EXPECT_EQ(note.empty(), entry.taken) << NarrowToUtf8(note.c_str());
         if (!entry.taken) {
-            EXPECT_NE(note.find(entry.box->unit), std::wstring::npos);
+            EXPECT_NE(note.find(WidenUtf8(entry.box->unit)), std::wstring::npos);
             EXPECT_NE(note.find(L"keeps " + DecimalText(42, entry.box->decimals)),
                       std::wstring::npos);
         }
     }
-    EXPECT_FALSE(TypableIn(kSizeBox, L'.'));
-    EXPECT_FALSE(TypableIn(kWidthBox, L'-'));
-    EXPECT_TRUE(TypableIn(kOffsetRightBox, L'-'));
-    EXPECT_TRUE(TypableIn(kOffsetRightBox, L'\b'));
-    EXPECT_FALSE(TypableIn(kOffsetRightBox, L'e'));
+    EXPECT_FALSE(TypableIn(kSizeSetting, L'.'));
+    EXPECT_FALSE(TypableIn(kWidthSetting, L'-'));
+    EXPECT_TRUE(TypableIn(kOffsetRightSetting, L'-'));
+    EXPECT_TRUE(TypableIn(kOffsetRightSetting, L'\b'));
+    EXPECT_FALSE(TypableIn(kOffsetRightSetting, L'e'));
 }
