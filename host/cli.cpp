@@ -25,7 +25,8 @@ bool IsRegularFile(const std::string& path) {
 }
 
 // The plug-in says nothing when it cannot draw the picture; the user of a command line deserves
-// a hint. The first "piw_filepath" is the one the plug-in uses.
+// a hint. The first "piw_filepath" is the one the plug-in uses. A picture that is drawn at no
+// size is said only of a picture that could be drawn.
 void WarnAboutPicture(const SettingPairs& pairs, std::ostream& err) {
     for (const SettingPair& pair : pairs) {
         if (pair.key != "piw_filepath") continue;
@@ -36,7 +37,8 @@ void WarnAboutPicture(const SettingPairs& pairs, std::ostream& err) {
                 << "\" does not end in .bmp: the preview shows no picture\n";
             return;
         }
-        const std::string warning = PictureWarning(path, CheckPicture(path));
+        std::string warning = PictureWarning(path, CheckPicture(path));
+        if (warning.empty()) warning = SizeWarning(pairs);
         if (!warning.empty()) err << "wmpreview: warning: " << warning << "\n";
         return;
     }

@@ -1,7 +1,9 @@
 #include "host/picture_check.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "host/printable.h"
 #include "host/system.h"
@@ -100,11 +102,11 @@ PictureVerdict CheckBmp(const FileHead& file) {
     if (!encoding.empty()) return Verdict(PictureVerdict::kUnsupported, encoding);
     const std::int64_t rows = h.height < 0 ? -h.height : h.height;
     if (h.width > kMaxSide || rows > kMaxSide || h.width * rows > kMaxPixels) {
-        return Verdict(
-            PictureVerdict::kTooLarge,
-            std::to_string(h.width) + " x " + std::to_string(rows) +
-                " pixels, more than the plug-in is sure to load: " + std::to_string(kMaxSide) +
-                " a side, " + std::to_string(kMaxPixels) + " pixels in all");
+        return Verdict(PictureVerdict::kTooLarge,
+                       std::to_string(h.width) + " x " + std::to_string(rows) +
+                           " pixels; the plug-in is sure to load a picture of up to " +
+                           std::to_string(kMaxSide) + " pixels a side and " +
+                           std::to_string(kMaxPixels) + " pixels in all");
     }
     if (h.compression == kBitfields && h.size == kInfoHeader && file.size < headersEnd + 12) {
         return CutShort("bit-field masks", headersEnd + 12, file.size);
@@ -152,8 +154,8 @@ std::string PictureWarning(const std::string& path, const PictureVerdict& verdic
         case PictureVerdict::kNotBmp:
             return subject + "is not a BMP file (" + verdict.detail + ")" + none;
         case PictureVerdict::kTruncated:
-            return subject + "is cut short (" + verdict.detail +
-                   "): the preview shows part of the picture, a black box or none";
+            // The plug-in refuses such a file before the system's loader sees it.
+            return subject + "is cut short (" + verdict.detail + ")" + none;
         case PictureVerdict::kUnsupported:
             return subject + "is a kind of BMP file that the plug-in does not draw (" +
                    verdict.detail + "): the preview shows no picture or a black box";
@@ -172,12 +174,52 @@ bool NamesBitmapFile(const std::string& path) {
     return tail == ".bmp";
 }
 
+namespace {
+
+std::string AsSentence(std::string text) {
+    if (!text.empty())
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+const std::string* FirstValue(const SettingPairs& pairs, const char* key) {
+    for (const SettingPair& pair : pairs) {
+        if (pair.key == key) return &pair.value;
+    }
+    return nullptr;
+}
+
+// Whether `text` is wholly a number (either decimal separator) that rounds to 0.
+bool RoundsToZero(const std::string& text) {
+    std::string copy = text;
+    for (char& c : copy) {
+        if (c == ',') c = '.';
+    }
+    char* end = nullptr;
+    const double number = std::strtod(copy.c_str(), &end);
+    return !copy.empty() && end != copy.c_str() && *end == '\0' && std::fabs(number) < 0.5;
+}
+
+}  // namespace
+
 std::string PictureNote(const std::string& path, const std::string& shownAs) {
     if (path.empty()) return "";
-    std::string note = !NamesBitmapFile(path)
-                           ? "the picture name does not end in .bmp: the preview shows no picture"
-                           : PictureWarning(shownAs, CheckPicture(path));
-    if (!note.empty())
-        note[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(note[0])));
-    return note;
+    return AsSentence(!NamesBitmapFile(path) ? "the picture name \"" + Printable(shownAs) +
+                                                   "\" does not end in .bmp: the preview shows "
+                                                   "no picture"
+                                             : PictureWarning(shownAs, CheckPicture(path)));
 }
+
+std::string SizeWarning(const SettingPairs& pairs) {
+    const std::string* path = FirstValue(pairs, "piw_filepath");
+    if (path == nullptr || path->empty()) return "";
+    const std::string* size = FirstValue(pairs, "piw_size");
+    if (size == nullptr) {
+        return "no picture size is given (piw_size): the preview shows no picture";
+    }
+    if (!RoundsToZero(*size)) return "";
+    return "the picture size is 0 (piw_size=" + Printable(*size) +
+           "): the preview shows no picture";
+}
+
+std::string SizeNote(const SettingPairs& pairs) { return AsSentence(SizeWarning(pairs)); }

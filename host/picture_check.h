@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "host/settings_input.h"
+
 struct PictureVerdict {
     enum Kind {
         kUsable,       // as far as the headers tell, the plug-in draws it
@@ -38,3 +40,10 @@ bool NamesBitmapFile(const std::string& path);
 // warning, or that the name does not end in .bmp, as a sentence; `shownAs` is the name the user
 // knows the picture by. Empty for no path and for a usable picture.
 std::string PictureNote(const std::string& path, const std::string& shownAs);
+
+// The warning for settings that name a picture but draw it at no size: the first "piw_size" is
+// absent, or a number that rounds to 0 (the plug-in rounds halves away from zero). Without the
+// program's prefix, like PictureWarning; empty otherwise, and when no picture is named.
+std::string SizeWarning(const SettingPairs& pairs);
+// The same as a window's sentence (capitalised), as PictureNote is.
+std::string SizeNote(const SettingPairs& pairs);

@@ -97,7 +97,6 @@ TEST(PictureWarning, SaysWhatIsWrongAlikeOnBothTargetsAndTheWrittenPreviewIsTheP
     const std::string sample = SampleBytes();
     ASSERT_EQ(sample.size(), 86454u);
     const std::string none = ": the preview shows no picture";
-    const std::string partial = ": the preview shows part of the picture, a black box or none";
     const std::string variant = ": the preview shows no picture or a black box";
     const PictureCase cases[] = {
         {"usable.bmp", Bmp(4, 3, 24), PictureCase::kFile, "", false},
@@ -111,11 +110,11 @@ TEST(PictureWarning, SaysWhatIsWrongAlikeOnBothTargetsAndTheWrittenPreviewIsTheP
         {"noise.bmp", NoiseBytes(), PictureCase::kFile,
          "is not a BMP file (it does not begin with \"BM\")" + none, true},
         {"cut-100.bmp", sample.substr(0, 100), PictureCase::kFile,
-         "is cut short (its pixels end at byte 86454, the file has 100 bytes)" + partial, false},
+         "is cut short (its pixels end at byte 86454, the file has 100 bytes)" + none, true},
         {"cut-30.bmp", sample.substr(0, 30), PictureCase::kFile,
-         "is cut short (its headers end at byte 54, the file has 30 bytes)" + partial, false},
+         "is cut short (its headers end at byte 54, the file has 30 bytes)" + none, true},
         {"cut-row.bmp", sample.substr(0, sample.size() - 1), PictureCase::kFile,
-         "is cut short (its pixels end at byte 86454, the file has 86453 bytes)" + partial, false},
+         "is cut short (its pixels end at byte 86454, the file has 86453 bytes)" + none, true},
         {"two-bits.bmp", Patched16(Bmp(4, 3, 24), 28, 2), PictureCase::kFile,
          "is a kind of BMP file that the plug-in does not draw (2 bits a pixel)" + variant, false},
         {"jpeg.bmp", Patched32(Bmp(4, 3, 24), 30, 4), PictureCase::kFile,
@@ -135,8 +134,8 @@ TEST(PictureWarning, SaysWhatIsWrongAlikeOnBothTargetsAndTheWrittenPreviewIsTheP
          "is a kind of BMP file that the plug-in does not draw (a size of -4 x 3 pixels)" + variant,
          false},
         {"wide.bmp", Bmp(40000, 1, 1, 2), PictureCase::kFile,
-         "is too large (40000 x 1 pixels, more than the plug-in is sure to load: 32767 a side, "
-         "67108864 pixels in all): the preview may show no picture",
+         "is too large (40000 x 1 pixels; the plug-in is sure to load a picture of up to 32767 "
+         "pixels a side and 67108864 pixels in all): the preview may show no picture",
          false},
     };
     for (const PictureCase& c : cases) {
@@ -180,6 +179,35 @@ TEST(PictureWarning, OnlyTheFirstPicturePathCountsAsForThePlugin) {
                                       "piw_filepath=missing.bmp", "piw_size=100", "-o", "f.png"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
+}
+
+// A picture drawn at no size: the first piw_size absent or rounding to 0 says so, and the
+// written preview indeed holds no picture; any size that draws says nothing.
+TEST(PictureWarning, ASizeThatDrawsNothingIsSaid) {
+    const struct {
+        std::vector<std::string> sizes;
+        std::string warning;
+    } cases[] = {
+        {{}, "no picture size is given (piw_size): the preview shows no picture"},
+        {{"piw_size=0"}, "the picture size is 0 (piw_size=0): the preview shows no picture"},
+        {{"piw_size=0.4"}, "the picture size is 0 (piw_size=0.4): the preview shows no picture"},
+        {{"piw_size=-0,4"}, "the picture size is 0 (piw_size=-0,4): the preview shows no picture"},
+        {{"piw_size=0", "piw_size=3000"},
+         "the picture size is 0 (piw_size=0): the preview shows no picture"},
+        {{"piw_size=3000", "piw_size=0"}, ""},
+        {{"piw_size=0.5"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"piw_filepath=" + SamplePicturePath()};
+        arguments.insert(arguments.end(), c.sizes.begin(), c.sizes.end());
+        arguments.insert(arguments.end(), {"-o", "sized.png"});
+        const HostRun run = RunWmpreview(arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, c.warning.empty() ? "" : "wmpreview: warning: " + c.warning + "\n");
+        if (!c.warning.empty()) {
+            EXPECT_EQ(PicturePixels(Decode("sized.png")), 0) << c.warning;
+        }
+    }
 }
 
 }  // namespace
