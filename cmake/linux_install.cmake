@@ -33,6 +33,7 @@ if(TARGET wmpreview)
   set_target_properties(wmpreview PROPERTIES INSTALL_RPATH "$ORIGIN/${WMP_LIBDIR_FROM_BINDIR}")
   install(TARGETS wmpreview RUNTIME DESTINATION ${WMP_INSTALL_BINDIR} COMPONENT tools)
   install(FILES ${PROJECT_SOURCE_DIR}/host/sample/watermark.bmp
+                ${PROJECT_SOURCE_DIR}/host/sample/my-settings.txt
           DESTINATION ${WMP_INSTALL_SAMPLEDIR} COMPONENT tools)
 endif()
 

@@ -21,6 +21,7 @@ if(WIN32)
   # names a host imports, decorated on x86, at the DLL's ordinals), for integrators' own tools.
   install(FILES ${WMP_MSVC_IMPORT_LIBRARY} ${WMP_IMPORT_DEF} DESTINATION ${WMP_WINDOWS_TREE})
   install(FILES ${PROJECT_SOURCE_DIR}/host/sample/watermark.bmp
+                ${PROJECT_SOURCE_DIR}/host/sample/my-settings.txt
           DESTINATION ${WMP_WINDOWS_TREE}/sample)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/INTEGRATION.md ${PROJECT_SOURCE_DIR}/LICENSE
                 ${PROJECT_SOURCE_DIR}/docs/RELEASE-NOTES.md DESTINATION .)

@@ -47,6 +47,18 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// A settings file names its picture as tools that read settings files do: a relative path is
+// taken from the file's own folder, so the file works wherever it and its picture are moved.
+void TakePicturesFromFolderOf(const std::string& settingsPath, SettingPairs* pairs) {
+    const std::string folder = FolderOf(settingsPath);
+    if (folder.empty()) return;
+    for (SettingPair& pair : *pairs) {
+        if (pair.key == "piw_filepath" && IsRelativePath(pair.value)) {
+            pair.value = JoinPath(folder, pair.value);
+        }
+    }
+}
+
 }  // namespace
 
 bool ParsePair(const std::string& text, SettingPair* pair) {
@@ -96,10 +108,13 @@ bool ReadSettingsFile(const std::string& path, SettingPairs* pairs, std::string*
     std::string text;
     if (!ReadBounded(file, path, &text, error)) return false;
     std::string lineError;
-    if (!ParseSettingsText(text, pairs, &lineError)) {
+    SettingPairs read;
+    if (!ParseSettingsText(text, &read, &lineError)) {
         *error = SourceName(path) + ": " + lineError;
         return false;
     }
+    if (!standardInput) TakePicturesFromFolderOf(path, &read);
+    pairs->insert(pairs->end(), read.begin(), read.end());
     return true;
 }
 

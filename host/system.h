@@ -44,6 +44,17 @@ std::string ProgramDirectory();
 // `name` (with '/' between its parts) inside `directory`, with the target's separator.
 std::string JoinPath(const std::string& directory, const std::string& name);
 
+// The folder part of `path`, up to its last separator; empty for a bare file name.
+std::string FolderOf(const std::string& path);
+
+// Whether `path` is taken from the current folder: not from the root, and on Windows without a
+// drive or a server.
+bool IsRelativePath(const std::string& path);
+
+// `path` from the current folder made absolute; as it is when it is not relative, or when the
+// current folder cannot be had.
+std::string AbsolutePath(const std::string& path);
+
 // Prepares the resolution, in pixels per logical inch, that canvases made from now on report for
 // LOGPIXELSY, which the plug-in scales the picture by. Where the host may choose it (the Linux
 // layer), it becomes `dotsPerInch`, or 96 for 0, and the result is true. On Windows the display's

@@ -89,7 +89,21 @@ std::string ProgramDirectory() {
 }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
-    return directory + "/" + name;
+    return directory + (!directory.empty() && directory.back() == '/' ? "" : "/") + name;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool IsRelativePath(const std::string& path) { return !path.empty() && path[0] != '/'; }
+
+std::string AbsolutePath(const std::string& path) {
+    if (!IsRelativePath(path)) return path;
+    char current[PATH_MAX] = {};
+    if (getcwd(current, sizeof(current)) == nullptr) return path;
+    return JoinPath(current, path);
 }
 
 bool ChooseDisplayResolution(int dotsPerInch) {

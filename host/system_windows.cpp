@@ -137,11 +137,39 @@ std::string ProgramDirectory() {
 }
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
-    std::string joined = directory + "\\" + name;
+    const bool separated =
+        !directory.empty() && (directory.back() == '\\' || directory.back() == '/');
+    std::string joined = directory + (separated ? "" : "\\") + name;
     for (char& c : joined) {
         if (c == '/') c = '\\';
     }
     return joined;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::string::size_type slash = path.find_last_of("\\/");
+    if (slash == std::string::npos)
+        return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : "";
+    // The root of a drive keeps its separator: "C:\\picture.bmp" is in "C:\\", not "C:".
+    const bool root = slash == 0 || (slash == 2 && path[1] == ':');
+    return path.substr(0, root ? slash + 1 : slash);
+}
+
+bool IsRelativePath(const std::string& path) {
+    if (path.empty() || path[0] == '\\' || path[0] == '/') return false;
+    return !(path.size() >= 2 && path[1] == ':');
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (!IsRelativePath(path)) return path;
+    const std::wstring wide = WidenUtf8(path);
+    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return path;
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(wide.c_str(), length, &full[0], nullptr);
+    if (written == 0 || written >= length) return path;
+    full.resize(written);
+    return NarrowToUtf8(full.c_str());
 }
 
 bool ChooseDisplayResolution(int) {

@@ -178,7 +178,12 @@ bool WriteSettingsFile(const std::string& path, const SettingPairs& pairs, std::
         return false;
     }
     std::string text = "# Watermark preview settings, saved by wmdialog\n";
-    for (const SettingPair& pair : pairs) text += pair.key + "=" + pair.value + "\n";
+    for (const SettingPair& pair : pairs) {
+        // A relative picture path in a settings file is read from the file's own folder, not
+        // from the folder the dialog runs in: the file names the picture the preview showed.
+        const bool picture = pair.key == "piw_filepath";
+        text += pair.key + "=" + (picture ? AbsolutePath(pair.value) : pair.value) + "\n";
+    }
     if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
         std::fclose(file.release()) != 0) {
         *error = "cannot write " + Printable(path) + ": " + std::strerror(errno);

@@ -56,5 +56,6 @@ bool TypableIn(const NumberBox& box, wchar_t c);
 // What the box says when a character is refused.
 std::wstring RefusedCharacterNote(const NumberBox& box);
 
-// Writes the pairs as a settings file wmpreview reads (-s FILE). False with `error` on failure.
+// Writes the pairs as a settings file wmpreview reads (-s FILE), a relative picture path made
+// absolute. False with `error` on failure.
 bool WriteSettingsFile(const std::string& path, const SettingPairs& pairs, std::string* error);

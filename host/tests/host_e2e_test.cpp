@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -216,6 +217,42 @@ TEST(HostEndToEnd, HelpNamesEveryOptionAndEverySettingThePluginReads) {
                              "center",
                              "8192"}) {
         EXPECT_NE(run.out.find(name), std::string::npos) << name;
+    }
+}
+
+// A relative picture path in a settings file is taken from the file's own folder; on the command
+// line, and in an absolute path, it stays as written.
+TEST(HostEndToEnd, ASettingsFileNamesItsPictureFromItsOwnFolder) {
+    std::ifstream sample(SamplePicturePath(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << sample.rdbuf();
+    std::filesystem::create_directories("beside/deeper");
+    WriteText("beside/deeper/logo.bmp", bytes.str());
+    WriteText("beside/relative.txt", "piw_filepath=deeper/logo.bmp\npiw_size=2000\n");
+    const std::string absolute = AbsolutePath("beside/deeper/logo.bmp");
+    WriteText("beside/absolute.txt", "piw_filepath=" + absolute + "\npiw_size=2000\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string picture;  // what the summary names; empty when the picture is not found
+    } cases[] = {
+        {{"-s", "beside/relative.txt"}, JoinPath("beside", "deeper/logo.bmp")},
+        {{"-s", "beside/absolute.txt"}, absolute},
+        {{"piw_filepath=deeper/logo.bmp", "piw_size=2000"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"-o", "beside.png"});
+        const HostRun run = RunWmpreview(arguments);
+        ASSERT_EQ(run.status, kExitOk) << run.err;
+        if (c.picture.empty()) {
+            EXPECT_NE(run.err.find("does not exist"), std::string::npos) << run.err;
+            EXPECT_EQ(PicturePixels(Decode("beside.png")), 0);
+        } else {
+            EXPECT_EQ(run.err, "");
+            EXPECT_NE(run.out.find("  piw_filepath=" + c.picture + "\n"), std::string::npos)
+                << run.out;
+            EXPECT_GT(PicturePixels(Decode("beside.png")), 0);
+        }
     }
 }
 

@@ -16,13 +16,14 @@ rm -rf "$work" && mkdir -p "$work" || exit 1
 if [ "$platform" = windows ]; then
   expect_files "$prefix" include/watermark_preview_plugin.h INTEGRATION.md \
     "$tree/watermark_preview.dll" "$tree/watermark_preview.def" "$tree/wmpreview.exe" \
-    "$tree/wmdialog.exe" "$tree/sample/watermark.bmp"
+    "$tree/wmdialog.exe" "$tree/sample/watermark.bmp" "$tree/sample/my-settings.txt"
   expect_sample_render "$(windows_tree_wine "$tree" "$source")" "$prefix/$tree/wmpreview.exe" "$work/elsewhere" \
     "$(windows_sample_pattern "$tree")"
 else
   libdir=$tree
   expect_files "$prefix" include/watermark_preview_plugin.h include/winlayer/win32_api.h \
     include/winlayer/display.h share/wmpreview/sample/watermark.bmp \
+    share/wmpreview/sample/my-settings.txt \
     share/doc/watermark-preview-dev/INTEGRATION.md share/man/man1/wmpreview.1.gz bin/wmpreview \
     "$libdir/watermark-preview/libwatermark_preview.so" "$libdir/libwinlayer.so.1" \
     "$libdir/pkgconfig/winlayer.pc" "$libdir/pkgconfig/watermark-preview.pc" \

@@ -119,7 +119,7 @@ if [ "$platform" = windows ]; then
     objdump=$(windows_tree_tool "$tree" objdump) tree_wine=$(windows_tree_wine "$tree" "$source")
     expect_files "$top/$tree" watermark_preview.dll watermark_preview.dll.debug watermark_preview.dll.map \
       watermark_preview.def libwatermark_preview.dll.a watermark_preview.lib wmpreview.exe \
-      wmdialog.exe sample/watermark.bmp
+      wmdialog.exe sample/watermark.bmp sample/my-settings.txt
     # Every binary of the tree is of the tree's processor.
     magic=$([ "$tree" = x86 ] && echo PE32 || echo PE32+)
     for binary in watermark_preview.dll wmpreview.exe wmdialog.exe; do
@@ -169,7 +169,7 @@ else
     usr/$libdir/cmake/WatermarkPreview/WatermarkPreviewConfigVersion.cmake
     usr/share/doc/watermark-preview-dev/INTEGRATION.md"
   files_wmpreview="usr/bin/wmpreview usr/share/man/man1/wmpreview.1.gz
-    usr/share/wmpreview/sample/watermark.bmp"
+    usr/share/wmpreview/sample/watermark.bmp usr/share/wmpreview/sample/my-settings.txt"
   found=$(cd "$work/out" && ls ./*.deb 2>/dev/null | sed 's|^\./||; s|_.*||' | sort | tr '\n' ' ')
   [ "$found" = "$(printf '%s\n' $packages | sort | tr '\n' ' ')" ] ||
     fail "cpack made the packages \"$found\", expected \"$packages\""

@@ -11,7 +11,8 @@ expect_files() {  # ROOT FILE...: every FILE lies under ROOT
 
 # Runs the program with no settings from a folder of its own, as a user would after installing:
 # it must find its plug-in and the sample picture in the installed tree, and write a PNG. The
-# picture is the installed one: in share/wmpreview/sample/, or where the pattern says.
+# picture is the installed one: in share/wmpreview/sample/, or where the pattern says. Then the
+# installed sample settings, run the same way.
 # Usage: expect_sample_render EMULATOR-OR-EMPTY PROGRAM WORK-DIR [PICTURE-PATTERN]
 expect_sample_render() {
   emulator=$1 program=$2 elsewhere=$3
@@ -24,6 +25,15 @@ expect_sample_render() {
   [ "$signature" = "89504e470d0a1a0a" ] || fail "$program wrote no PNG file"
   grep -qE "$picture" "$elsewhere/out.txt" ||
     fail "$program did not use the installed sample picture: $(cat "$elsewhere/out.txt")"
+  # The sample settings beside the picture name it from their own folder: run from elsewhere,
+  # they draw it, with no warning.
+  sample=$(sed -n 's/^  piw_filepath=//p' "$elsewhere/out.txt")
+  settings=${sample%watermark.bmp}my-settings.txt
+  (cd "$elsewhere" && env -u LD_LIBRARY_PATH $emulator "$program" -s "$settings" -o set.png \
+    >set.txt 2>set-err.txt) || fail "$program -s $settings failed: $(cat "$elsewhere/set-err.txt")"
+  [ -s "$elsewhere/set-err.txt" ] && fail "$program -s $settings warned: $(cat "$elsewhere/set-err.txt")"
+  grep -qE "^  piw_filepath=.*$picture" "$elsewhere/set.txt" ||
+    fail "the sample settings did not name the installed picture: $(cat "$elsewhere/set.txt")"
 }
 
 # Linux: the installed binaries find their libraries relative to themselves and through nothing
