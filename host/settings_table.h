@@ -22,6 +22,13 @@ struct NumberSetting {
     const char* typable;   // the characters besides digits that can be typed
 };
 
+// The plug-in's units in one typed unit: 100 hundredths of a millimetre in a millimetre.
+constexpr int PerTypedUnit(const NumberSetting& setting) {
+    int factor = 1;
+    for (int i = 0; i < setting.decimals; ++i) factor *= 10;
+    return factor;
+}
+
 constexpr NumberSetting kWidthSetting = {"documentsize_x",
                                          "&Width",
                                          "millimetres",

@@ -13,7 +13,8 @@ namespace {
 
 // The size trackbar's range in whole percent; the box beside it takes the whole range of
 // kSizeSetting.
-constexpr int kTrackbarMax = kSizeSetting.sliderMaximum / 10;
+constexpr int kPerPercent = PerTypedUnit(kSizeSetting);
+constexpr int kTrackbarMax = kSizeSetting.sliderMaximum / kPerPercent;
 
 // The number boxes and what each takes.
 struct BoxOfControl {
@@ -269,7 +270,7 @@ int PagesIndex(int pages) {
 
 // The thumb at the whole percent nearest `size` (tenths of a percent).
 void SetTrackbar(HWND dialog, int size) {
-    const int percent = (size + 5) / 10;
+    const int percent = (size + kPerPercent / 2) / kPerPercent;
     const int position = percent < 0 ? 0 : percent > kTrackbarMax ? kTrackbarMax : percent;
     SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETPOS, TRUE, position);
 }
@@ -385,7 +386,7 @@ void OnTrackbar(HWND dialog, DialogData* data) {
     const int position =
         static_cast<int>(SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_GETPOS, 0, 0));
     data->filling = true;
-    SetText(dialog, kSizeEdit, DecimalText(position * 10, kSizeSetting.decimals));
+    SetText(dialog, kSizeEdit, DecimalText(position * kPerPercent, kSizeSetting.decimals));
     data->filling = false;
     Refresh(dialog);
     UpdateWindow(GetDlgItem(dialog, kPreview));
