@@ -1,16 +1,20 @@
-# Runs the fuzzer for a bounded time over a fresh corpus: the shared BMP files (when present) and
-# every crash input kept in crashers/, so a fixed crash stays fixed. The corpus is a copy in the
-# build directory because libFuzzer writes the inputs it finds into it.
+# Runs a fuzzer for a bounded time over a fresh corpus: the seeds matching SEED_PATTERN under
+# SEEDS (for the BMP reader the shared BMP files, when present) and every crash input kept in
+# CRASHERS, so a fixed crash stays fixed. The corpus is a copy in the build directory because
+# libFuzzer writes the inputs it finds into it.
 set(corpus ${WORK}/corpus)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${corpus} ${WORK}/artifacts)
 if(IS_DIRECTORY ${SEEDS})
-  file(GLOB_RECURSE seeds ${SEEDS}/*.bmp)
+  if(NOT SEED_PATTERN)
+    set(SEED_PATTERN "*.bmp")
+  endif()
+  file(GLOB_RECURSE seeds ${SEEDS}/${SEED_PATTERN})
   file(COPY ${seeds} DESTINATION ${corpus})
 else()
-  message(STATUS "no BMP corpus at ${SEEDS}: fuzzing from crash inputs and scratch only")
+  message(STATUS "no seeds at ${SEEDS}: fuzzing from crash inputs and scratch only")
 endif()
-file(GLOB crashers ${CRASHERS}/*)
+file(GLOB crashers LIST_DIRECTORIES false ${CRASHERS}/*)
 list(FILTER crashers EXCLUDE REGEX "README")
 if(crashers)
   file(COPY ${crashers} DESTINATION ${corpus})

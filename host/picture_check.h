@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/settings_input.h"
+#include "host/settings_text.h"
 
 struct PictureVerdict {
     enum Kind {

@@ -1,26 +1,10 @@
-// Settings as the user writes them: `key=value` on the command line or one pair a line in a
-// UTF-8 settings file. Pairs stay in the order given, duplicates included: the plug-in, not the
-// host, decides that the first of two equal keys wins.
+// Settings files and standard input read into pairs (settings_text.h parses their text).
 #pragma once
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
-struct SettingPair {
-    std::string key;    // UTF-8
-    std::string value;  // UTF-8, possibly empty
-};
-using SettingPairs = std::vector<SettingPair>;
-
-// Splits at the first '=': the key before it, the value after it, both exactly as written.
-// False when there is no '='.
-bool ParsePair(const std::string& text, SettingPair* pair);
-
-// The pairs of a settings file's text: lines end in LF or CR LF, a line whose first non-blank
-// character is '#' is a comment, a blank line is skipped, a leading byte-order mark is ignored.
-// On a malformed line or invalid UTF-8, false with `error` naming the line.
-bool ParseSettingsText(const std::string& text, SettingPairs* pairs, std::string* error);
+#include "host/settings_text.h"
 
 // The most a settings source may hold. A real settings file holds a few hundred bytes; anything
 // past this (a device, a picture given by mistake) is refused as soon as that much is read.
@@ -32,7 +16,3 @@ constexpr const char* kStandardStreamPath = "-";
 // Reads and parses a settings file ("-": standard input), appending its pairs. A source larger
 // than kMaxSettingsBytes is refused unparsed.
 bool ReadSettingsFile(const std::string& path, SettingPairs* pairs, std::string* error);
-
-// At most the first few dozen characters of a line, made printable, with "..." and the line's
-// length when it was cut: what an error message shows of a bad line.
-std::string LineExcerpt(const std::string& line);
