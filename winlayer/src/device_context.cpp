@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 
+#include "display_resolution.h"
 #include "draw_target.h"
 #include "fault_seam.h"
 #include "raster.h"
@@ -176,7 +177,7 @@ WINLAYER_API int WINAPI GetDeviceCaps(HDC dc, int index) {
     switch (index) {
         case LOGPIXELSX:
         case LOGPIXELSY:
-            return table->resolution;
+            return CurrentResolution();
         case kBitsPerPixel:
             return 32;
         case kPlanes:

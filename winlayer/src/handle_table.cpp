@@ -252,19 +252,6 @@ WINLAYER_API void WlFailSelections(DWORD objectType, int first, int count) {
     TableGuard()->FailSelections(objectType, first, count);
 }
 
-WINLAYER_API void WlForceResolutionForTests(int dotsPerInch) {
-    TableGuard()->resolution = dotsPerInch;
-}
-
-WINLAYER_API BOOL WlSetDisplayResolution(int dotsPerInch) {
-    if (dotsPerInch < WL_MIN_DISPLAY_RESOLUTION || dotsPerInch > WL_MAX_DISPLAY_RESOLUTION)
-        return FALSE;
-    WlForceResolutionForTests(dotsPerInch);
-    return TRUE;
-}
-
-WINLAYER_API int WlDisplayResolution(void) { return TableGuard()->resolution; }
-
 WINLAYER_API HBITMAP WlStockBitmap(void) {
     return static_cast<HBITMAP>(TableGuard()->StockBitmap());
 }

@@ -52,7 +52,7 @@ struct DcData : GdiObjectData {
     PixelBox clip;  // device coordinates, not yet limited to the bitmap
 };
 
-// Access to the table while its lock is held; obtained through LockedTable().
+// Access to the table while its lock is held; obtained through a TableGuard.
 class HandleTable {
   public:
     // A new handle for a new object of this kind (OBJ_BITMAP, OBJ_PEN, OBJ_BRUSH, OBJ_REGION or
@@ -90,8 +90,6 @@ class HandleTable {
     HGDIOBJ StockBitmap() const { return stockBitmap_; }
     HGDIOBJ StockPen() const { return stockPen_; }
     HGDIOBJ StockBrush() const { return stockBrush_; }
-
-    int resolution = 96;
 
     // Test hooks.
     long Created(DWORD type) const;
