@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "fault_seam.h"
 
@@ -69,11 +70,10 @@ struct AxisResult {
     bool onlyDroppedPixelInside = false;
 };
 
-AxisResult MapAxis(const StretchAxis& a, const AxisPlan* plan) {
+AxisResult MapAxis(const StretchAxis& a) {
     AxisResult result;
     const i64 s = Length(a.srcExtent), d = Length(a.destExtent);
     const bool dropLast = DropsLast(a.srcExtent, a.destExtent);
-    if (plan != nullptr && !plan->Matches(s, d, dropLast)) plan = nullptr;
 
     // Source indices whose pixels lie inside the source bitmap.
     i64 inFirst = a.srcExtent > 0 ? -a.srcOrigin : a.srcOrigin - a.srcSize + 1;
@@ -98,8 +98,7 @@ AxisResult MapAxis(const StretchAxis& a, const AxisPlan* plan) {
 
     result.spans.reserve(static_cast<std::size_t>(jLast - jFirst));
     for (i64 j = jFirst; j < jLast; ++j) {
-        IndexRange r = plan != nullptr ? IndexRange{plan->Begin(j), plan->End(j)}
-                                       : FreshRange(j, s, d, dropLast);
+        IndexRange r = FreshRange(j, s, d, dropLast);
         r.first = std::max(r.first, inFirst);
         r.last = std::min(r.last, inLast);
         const i64 dest = a.destExtent > 0 ? a.destOrigin + j : a.destOrigin - j;
@@ -246,77 +245,10 @@ void AndSourceBlocks(Surface& dst, const Surface& src, i64 offsetX, i64 offsetY,
     });
 }
 
-// Tiling repeats the same extents; the second time in a row they are seen the plan is built, so a
-// one-off call never pays for the whole extent. Long axes are not planned: the table would be
-// large and a call is then usually clipped to a small part of it.
-constexpr i64 kMaxPlannedLength = 1 << 16;
-
-struct PlanCache {
-    bool seen = false;
-    int wd = 0, hd = 0, ws = 0, hs = 0;
-    bool built = false;
-    StretchPlan plan;
-};
-
-bool SameExtents(const PlanCache& cache, const StretchRequest& request) {
-    return cache.wd == request.destination.width && cache.hd == request.destination.height &&
-           cache.ws == request.source.width && cache.hs == request.source.height;
-}
-
-const StretchPlan* CachedPlan(const StretchRequest& request) {
-    thread_local PlanCache cache;
-    if (cache.built && SameExtents(cache, request)) return &cache.plan;
-    const bool repeat = cache.seen && SameExtents(cache, request);
-    cache.seen = true;
-    cache.wd = request.destination.width, cache.hd = request.destination.height;
-    cache.ws = request.source.width, cache.hs = request.source.height;
-    cache.built = false;
-    if (!repeat || Length(cache.wd) > kMaxPlannedLength || Length(cache.hd) > kMaxPlannedLength) {
-        return nullptr;
-    }
-    cache.plan = StretchPlan::For(request);
-    cache.built = true;
-    return &cache.plan;
-}
-
 }  // namespace
-
-AxisPlan::AxisPlan(std::int64_t sourceLength, std::int64_t destLength, bool dropLast)
-    : built_(true), source_(sourceLength), dest_(destLength), dropLast_(dropLast) {
-    begin_.resize(static_cast<std::size_t>(destLength));
-    end_.resize(static_cast<std::size_t>(destLength));
-    for (i64 j = 0; j < destLength; ++j) {
-        const IndexRange r = FreshRange(j, sourceLength, destLength, dropLast);
-        begin_[static_cast<std::size_t>(j)] = static_cast<std::uint32_t>(r.first);
-        end_[static_cast<std::size_t>(j)] = static_cast<std::uint32_t>(r.last);
-    }
-}
-
-StretchPlan StretchPlan::For(const StretchRequest& request) {
-    StretchPlan plan;
-    if (request.DrawsNothing()) return plan;
-    const SignedRect& to = request.destination;
-    const SignedRect& from = request.source;
-    plan.x = AxisPlan(Length(from.width), Length(to.width), DropsLast(from.width, to.width));
-    plan.y = AxisPlan(Length(from.height), Length(to.height), DropsLast(from.height, to.height));
-    return plan;
-}
-
-bool StretchPlan::Matches(const StretchRequest& request) const {
-    const SignedRect& to = request.destination;
-    const SignedRect& from = request.source;
-    return x.Matches(Length(from.width), Length(to.width), DropsLast(from.width, to.width)) &&
-           y.Matches(Length(from.height), Length(to.height), DropsLast(from.height, to.height));
-}
 
 bool StretchCopy(Surface& dst, const Surface& src, const StretchRequest& request,
                  const DepthConversion& conversion) {
-    if (request.DrawsNothing()) return true;
-    return StretchCopy(dst, src, request, conversion, CachedPlan(request));
-}
-
-bool StretchCopy(Surface& dst, const Surface& src, const StretchRequest& request,
-                 const DepthConversion& conversion, const StretchPlan* plan) {
     if (request.DrawsNothing()) return true;
     const PixelBox& clip = request.clip;
     assert(clip.Empty() || (clip.left >= 0 && clip.top >= 0 && clip.right <= dst.width &&
@@ -324,11 +256,9 @@ bool StretchCopy(Surface& dst, const Surface& src, const StretchRequest& request
     const SignedRect& to = request.destination;
     const SignedRect& from = request.source;
     const AxisResult x =
-        MapAxis(StretchAxis{to.x, to.width, from.x, from.width, clip.left, clip.right, src.width},
-                plan != nullptr ? &plan->x : nullptr);
+        MapAxis(StretchAxis{to.x, to.width, from.x, from.width, clip.left, clip.right, src.width});
     const AxisResult y = MapAxis(
-        StretchAxis{to.y, to.height, from.y, from.height, clip.top, clip.bottom, src.height},
-        plan != nullptr ? &plan->y : nullptr);
+        StretchAxis{to.y, to.height, from.y, from.height, clip.top, clip.bottom, src.height});
     // Nothing visible to write succeeds. Otherwise Windows fails the single-pixel case whose
     // left-out last source pixel is the only one inside the source bitmap. (Wine also fails some
     // other calls whose visible pixels all lack a source inside the bitmap, by no rule found; we
