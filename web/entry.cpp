@@ -85,8 +85,9 @@ EMSCRIPTEN_KEEPALIVE int wmp_render(const char* settings, int width, int height)
 }
 
 // The resolution, in pixels per inch, that the next paints' device contexts report and the
-// plug-in scales the picture by: the page passes round(96 x devicePixelRatio). 1 when taken, 0
-// for a value outside the layer's range, which leaves the resolution as it was.
+// plug-in scales the picture by: the page passes 96 times the Windows display scaling it shows
+// (96 at 100 %, 144 at 150 %), whatever the device's pixel ratio, which only sizes the canvas. 1
+// when taken, 0 for a value outside the layer's range, which leaves the resolution as it was.
 EMSCRIPTEN_KEEPALIVE int wmp_set_display_resolution(int dotsPerInch) {
     return WlSetDisplayResolution(dotsPerInch) ? 1 : 0;
 }

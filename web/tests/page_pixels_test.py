@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The web page in headless Chromium paints, pixel for pixel, what the Windows DLL painted for the
-golden scenes and what wmpreview writes for the same settings; at a device-pixel ratio it paints at
-that ratio's size and resolution (round(96 x ratio) dpi), as wmpreview --dpi does; a trap ends the
-call and a new instance of the module takes over. The page fits a phone's screen and a desktop's,
-warns about a bad picture as wmpreview does, moves the picture by the inches its offset boxes say,
-and its downloads are the canvas's pixels and settings wmpreview renders alike.
+golden scenes and what wmpreview writes for the same settings; at a device-pixel ratio it paints
+the ratio's device pixels at 96 dpi times the Windows display scaling shown, as wmpreview --size
+--dpi does, so the picture covers the same share of the sheet on every device, the share the
+dialog shows at that scaling; a trap ends the call and a new instance of the module takes over. The
+page fits a phone's screen and a desktop's, builds its form from the hosts' settings table and
+refuses what a box cannot take as the dialog does, warns about a bad picture and a picture at no
+size as wmpreview does, moves the picture by the inches its offset boxes say, and its downloads
+are the canvas's pixels and settings whose command renders them alike.
 
 usage: page_pixels_test.py WEB_DIR WMPREVIEW GOLDEN_DIR SAMPLE_BMP
 """
@@ -1023,7 +1026,7 @@ def main():
         # The README's picture of the whole page, when asked for.
         if os.environ.get('WMP_WEB_PAGE_SCREENSHOT'):
             url = f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(README_PAGE)
-            subprocess.run(chromium_command(profile) + ['--window-size=920,520',
+            subprocess.run(chromium_command(profile) + ['--window-size=920,640',
                            f'--screenshot={os.environ["WMP_WEB_PAGE_SCREENSHOT"]}', url],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            timeout=60)
