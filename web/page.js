@@ -213,7 +213,9 @@ function fillForm() {
     shown[setting.key] = setting.default;
     $(setting.key).value = decimalText(numbers[setting.key], setting.decimals);
   }
-  $('orientation').value = value('orientation') === 'landscape' ? 'landscape' : 'portrait';
+  // The plug-in turns the sheet for its one word and takes any other as upright, the first.
+  $('orientation').value = choiceOr($('orientation'), value('orientation'),
+                                    table.orientations[0].value);
   $('layout').value = choiceOr($('layout'), value('layout'), table.layouts[0].value);
   $('piw_perlogicalpage').checked = value('piw_perlogicalpage') === 'on';
   $('piw_repeat').checked = value('piw_repeat') === 'on';
