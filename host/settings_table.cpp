@@ -1,7 +1,12 @@
 #include "host/settings_table.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -92,6 +97,7 @@ std::string Quoted(const std::string& text) {
 
 std::string NumberJson(const NumberSetting& s) {
     return "{\"key\":" + Quoted(s.key) + ",\"label\":" + Quoted(PlainLabel(s.label)) +
+           ",\"label_with_unit\":" + Quoted(PlainLabel(LabelWithUnit(s).c_str())) +
            ",\"unit\":" + Quoted(s.unit) + ",\"symbol\":" + Quoted(s.symbol) +
            ",\"decimals\":" + std::to_string(s.decimals) +
            ",\"minimum\":" + std::to_string(s.minimum) +
@@ -129,6 +135,63 @@ std::string LabelWithUnit(const NumberSetting& setting) {
 std::string PluginUnit(const NumberSetting& setting) {
     static const char* const kParts[] = {"", "tenths of ", "hundredths of ", "thousandths of "};
     return kParts[setting.decimals] + std::string(setting.one);
+}
+
+const NumberSetting* NumberSettingOf(const std::string& key) {
+    for (const NumberSetting* setting : kNumberSettings) {
+        if (key == setting->key) return setting;
+    }
+    return nullptr;
+}
+
+std::string DecimalString(int value, int decimals) {
+    long long unit = 1;
+    for (int i = 0; i < decimals; ++i) unit *= 10;
+    const long long magnitude = std::llabs(static_cast<long long>(value));
+    std::string text = (value < 0 ? "-" : "") + std::to_string(magnitude / unit);
+    std::string fraction = std::to_string(magnitude % unit + unit).substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) text += '.' + fraction;
+    return text;
+}
+
+bool ParseDecimalString(const std::string& text, int decimals, int* value) {
+    std::string copy = text;
+    for (char& c : copy) {
+        if (static_cast<unsigned char>(c) > 0x7F) return false;
+        if (c == ',') c = '.';
+    }
+    if (copy.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double number = std::strtod(copy.c_str(), &end);
+    if (end == copy.c_str() || *end != '\0' || errno != 0) return false;
+    const double scaled = std::round(number * std::pow(10.0, decimals));
+    if (!(scaled >= INT_MIN && scaled <= INT_MAX)) return false;
+    *value = static_cast<int>(scaled);
+    return true;
+}
+
+bool ReadNumberText(const NumberSetting& setting, const std::string& text, int kept, int* value,
+                    std::string* note) {
+    int number = 0;
+    if (ParseDecimalString(text, setting.decimals, &number) && number >= setting.minimum &&
+        number <= setting.maximum) {
+        *value = number;
+        return true;
+    }
+    *note = PlainLabel(setting.label) + " takes a number of " + setting.unit + " from " +
+            DecimalString(setting.minimum, setting.decimals) + " to " +
+            DecimalString(setting.maximum, setting.decimals) + "; the preview keeps " +
+            DecimalString(kept, setting.decimals) + ".";
+    return false;
+}
+
+std::string RefusedCharacterText(const NumberSetting& setting) {
+    std::string takes = "digits";
+    if (std::strchr(setting.typable, '-') != nullptr) takes += ", a minus sign";
+    if (std::strchr(setting.typable, '.') != nullptr) takes += " and a decimal point";
+    return PlainLabel(setting.label) + " takes only " + takes + " (" + setting.unit + ").";
 }
 
 std::string SettingsHelp() {

@@ -136,6 +136,26 @@ std::string LabelWithUnit(const NumberSetting& setting);
 // The plug-in's unit of a number setting, in words: "hundredths of a millimetre".
 std::string PluginUnit(const NumberSetting& setting);
 
+// The number setting of `key`, or null for a key that takes words or is no setting.
+const NumberSetting* NumberSettingOf(const std::string& key);
+
+// A value in units of 10^-decimals as a form shows it: with 2 decimals (hundredths of a
+// millimetre as millimetres) 21000 is "210", 21590 "215.9", -125 "-1.25".
+std::string DecimalString(int value, int decimals);
+// The value a user's text means: "215.9" with 2 decimals gives 21590, rounded half away from
+// zero past the last decimal. False for text that is not a number or is out of the integer range;
+// '.' and ',' both separate the fraction.
+bool ParseDecimalString(const std::string& text, int decimals, int* value);
+
+// What a box of `setting` makes of the text typed in it: true with `value` for a number in the
+// setting's range; otherwise false with `note` saying what the box takes and that the preview
+// keeps `kept` ("Width takes a number of millimetres from 1 to 5000; the preview keeps 210.").
+// Every window host words a refused box so.
+bool ReadNumberText(const NumberSetting& setting, const std::string& text, int kept, int* value,
+                    std::string* note);
+// What a box of `setting` says when a character it cannot hold is typed.
+std::string RefusedCharacterText(const NumberSetting& setting);
+
 // The settings section of --help: every key the plug-in reads, with what it means, in the
 // plug-in's units, each entry "  key" in a column of its own and the text wrapped beside it.
 std::string SettingsHelp();

@@ -22,6 +22,8 @@ std::unique_ptr<PreviewRenderer> renderer;
 std::vector<std::uint8_t> pixels;
 std::string lastError;
 std::string pictureNote;
+std::string numberNote;
+std::string sizeNote;
 
 // One pair a line; the key ends at the line's first '='. A line without one is no pair.
 SettingPairs ParseLines(const std::string& text) {
@@ -83,8 +85,9 @@ EMSCRIPTEN_KEEPALIVE int wmp_render(const char* settings, int width, int height)
 }
 
 // The resolution, in pixels per inch, that the next paints' device contexts report and the
-// plug-in scales the picture by: the page passes round(96 x devicePixelRatio). 1 when taken, 0
-// for a value outside the layer's range, which leaves the resolution as it was.
+// plug-in scales the picture by: the page passes 96 times the Windows display scaling it shows
+// (96 at 100 %, 144 at 150 %), whatever the device's pixel ratio, which only sizes the canvas. 1
+// when taken, 0 for a value outside the layer's range, which leaves the resolution as it was.
 EMSCRIPTEN_KEEPALIVE int wmp_set_display_resolution(int dotsPerInch) {
     return WlSetDisplayResolution(dotsPerInch) ? 1 : 0;
 }
@@ -106,6 +109,41 @@ EMSCRIPTEN_KEEPALIVE const char* wmp_picture_warning(const char* path, const cha
 EMSCRIPTEN_KEEPALIVE const char* wmp_settings_table() {
     static const std::string table = SettingsTableJson();
     return table.c_str();
+}
+
+// What a number box of the form makes of its text, as the dialog reads its boxes: the value in
+// the plug-in's units for a number in the setting's range, otherwise `kept`, with the dialog's
+// words for the refusal waiting at wmp_number_note(). `kept` for a key that is no number setting.
+EMSCRIPTEN_KEEPALIVE int wmp_read_number(const char* key, const char* text, int kept) {
+    numberNote.clear();
+    const NumberSetting* setting = NumberSettingOf(key == nullptr ? "" : key);
+    int value = kept;
+    if (setting != nullptr) {
+        ReadNumberText(*setting, text == nullptr ? "" : text, kept, &value, &numberNote);
+    }
+    return value;
+}
+
+// Why the last wmp_read_number refused its text; empty when it took it.
+EMSCRIPTEN_KEEPALIVE const char* wmp_number_note() { return numberNote.c_str(); }
+
+// What a number box says when a character it cannot hold is typed: the dialog's words. Empty for
+// a key that is no number setting; valid until the next call of this or wmp_read_number.
+EMSCRIPTEN_KEEPALIVE const char* wmp_refused_character(const char* key) {
+    const NumberSetting* setting = NumberSettingOf(key == nullptr ? "" : key);
+    numberNote = setting == nullptr ? "" : RefusedCharacterText(*setting);
+    return numberNote.c_str();
+}
+
+// The note for settings (UTF-8 "key=value" lines, as wmp_render takes them) that name a picture
+// and draw it at no size, in the words of wmpreview's warning; empty otherwise.
+EMSCRIPTEN_KEEPALIVE const char* wmp_size_note(const char* settings) {
+    try {
+        sizeNote = SizeNote(ParseLines(settings == nullptr ? "" : settings));
+    } catch (...) {
+        sizeNote.clear();
+    }
+    return sizeNote.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* wmp_pixels() { return pixels.data(); }

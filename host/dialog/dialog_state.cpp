@@ -113,48 +113,18 @@ int PaperIndexOf(int width, int height) {
 }
 
 std::wstring DecimalText(int value, int decimals) {
-    long long unit = 1;
-    for (int i = 0; i < decimals; ++i) unit *= 10;
-    const long long magnitude = std::llabs(static_cast<long long>(value));
-    std::wstring text = (value < 0 ? L"-" : L"") + std::to_wstring(magnitude / unit);
-    std::wstring fraction = std::to_wstring(magnitude % unit + unit).substr(1);
-    while (!fraction.empty() && fraction.back() == L'0') fraction.pop_back();
-    if (!fraction.empty()) text += L'.' + fraction;
-    return text;
+    return WidenUtf8(DecimalString(value, decimals));
 }
 
 bool ParseDecimal(const std::wstring& text, int decimals, int* value) {
-    std::string narrow;
-    for (wchar_t c : text) {
-        if (c > 0x7F) return false;
-        narrow += static_cast<char>(c);
-    }
-    for (char& c : narrow) {
-        if (c == ',') c = '.';
-    }
-    if (narrow.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const double number = std::strtod(narrow.c_str(), &end);
-    if (end == narrow.c_str() || *end != '\0' || errno != 0) return false;
-    const double scaled = std::round(number * std::pow(10.0, decimals));
-    if (!(scaled >= INT_MIN && scaled <= INT_MAX)) return false;
-    *value = static_cast<int>(scaled);
-    return true;
+    return ParseDecimalString(NarrowToUtf8(text.c_str()), decimals, value);
 }
 
 bool ReadNumberBox(const NumberBox& box, const std::wstring& text, int kept, int* value,
                    std::wstring* note) {
-    int number = 0;
-    if (ParseDecimal(text, box.decimals, &number) && number >= box.minimum &&
-        number <= box.maximum) {
-        *value = number;
-        return true;
-    }
-    *note = WidenUtf8(PlainLabel(box.label)) + L" takes a number of " + WidenUtf8(box.unit) +
-            L" from " + DecimalText(box.minimum, box.decimals) + L" to " +
-            DecimalText(box.maximum, box.decimals) + L"; the preview keeps " +
-            DecimalText(kept, box.decimals) + L".";
+    std::string narrowNote;
+    if (ReadNumberText(box, NarrowToUtf8(text.c_str()), kept, value, &narrowNote)) return true;
+    *note = WidenUtf8(narrowNote);
     return false;
 }
 
@@ -164,11 +134,7 @@ bool TypableIn(const NumberBox& box, wchar_t c) {
 }
 
 std::wstring RefusedCharacterNote(const NumberBox& box) {
-    std::wstring takes = L"digits";
-    if (std::strchr(box.typable, '-') != nullptr) takes += L", a minus sign";
-    if (std::strchr(box.typable, '.') != nullptr) takes += L" and a decimal point";
-    return WidenUtf8(PlainLabel(box.label)) + L" takes only " + takes + L" (" +
-           WidenUtf8(box.unit) + L").";
+    return WidenUtf8(RefusedCharacterText(box));
 }
 
 bool WriteSettingsFile(const std::string& path, const SettingPairs& pairs, std::string* error) {

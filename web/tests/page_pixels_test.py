@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The web page in headless Chromium paints, pixel for pixel, what the Windows DLL painted for the
-golden scenes and what wmpreview writes for the same settings; at a device-pixel ratio it paints at
-that ratio's size and resolution (round(96 x ratio) dpi), as wmpreview --dpi does; a trap ends the
-call and a new instance of the module takes over. The page fits a phone's screen and a desktop's,
-warns about a bad picture as wmpreview does, moves the picture by the inches its offset boxes say,
-and its downloads are the canvas's pixels and settings wmpreview renders alike.
+golden scenes and what wmpreview writes for the same settings; at a device-pixel ratio it paints
+the ratio's device pixels at 96 dpi times the Windows display scaling shown, as wmpreview --size
+--dpi does, so the picture covers the same share of the sheet on every device, the share the
+dialog shows at that scaling; a trap ends the call and a new instance of the module takes over. The
+page fits a phone's screen and a desktop's, builds its form from the hosts' settings table and
+refuses what a box cannot take as the dialog does, warns about a bad picture and a picture at no
+size as wmpreview does, moves the picture by the inches its offset boxes say, and its downloads
+are the canvas's pixels and settings whose command renders them alike.
 
 usage: page_pixels_test.py WEB_DIR WMPREVIEW GOLDEN_DIR SAMPLE_BMP
 """
@@ -13,6 +16,7 @@ import http.server
 import json
 import math
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -207,8 +211,30 @@ class DevTools:
             e.dispatchEvent(new Event('input', {{ bubbles: true }})); }})()""")
         return self.wait_for_paint_after(before)
 
+    def set_checked(self, element, checked):
+        before = self.paints()
+        self.evaluate(f"""(() => {{ const e = document.getElementById({json.dumps(element)});
+            e.checked = {json.dumps(checked)};
+            e.dispatchEvent(new Event('input', {{ bubbles: true }})); }})()""")
+        return self.wait_for_paint_after(before)
+
+    def type_key(self, element, character):
+        """Types `character` into `element` as a key of the keyboard does."""
+        self.evaluate(f'document.getElementById({json.dumps(element)}).focus()')
+        for kind in ('keyDown', 'keyUp'):
+            self.call('Input.dispatchKeyEvent', {'type': kind, 'text': character if kind ==
+                                                 'keyDown' else '', 'key': character})
+
     def text(self, element):
         return self.evaluate(f'document.getElementById({json.dumps(element)}).textContent')
+
+    def property(self, element, name):
+        return self.evaluate(f'document.getElementById({json.dumps(element)})[{json.dumps(name)}]')
+
+    def rect(self, element):
+        """[left, top, right, bottom] of the element in CSS pixels."""
+        return self.evaluate(f"""(() => {{ const r = document.getElementById({json.dumps(element)})
+            .getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; }})()""")
 
     def open(self, url):
         """Loads `url` in place of the page and waits for its first paint."""
@@ -290,11 +316,12 @@ BAD_PICTURES = [
 ]
 
 
-def wmpreview_warning(wmpreview, work, picture, shown_as):
-    """wmpreview's warning for `picture`, as the page words it: begun with a capital letter and
-    naming the picture `shown_as`; empty for none."""
+def wmpreview_warning(wmpreview, work, picture, shown_as, pairs=()):
+    """wmpreview's warning for `picture` with the other `pairs`, as the page words it: begun with a
+    capital letter and naming the picture `shown_as`; empty for none."""
     run = subprocess.run([wmpreview, '-o', os.path.join(work, 'warning.png'),
-                          f'piw_filepath={picture}'], capture_output=True, text=True, check=True)
+                          f'piw_filepath={picture}'] + [f'{k}={v}' for k, v in pairs],
+                         capture_output=True, text=True, check=True)
     prefix = 'wmpreview: warning: '
     lines = [line[len(prefix):] for line in run.stderr.splitlines() if line.startswith(prefix)]
     if not lines:
@@ -322,9 +349,56 @@ def device_pixels(css, ratio):
     return math.floor(css * ratio + 0.5)
 
 
+def status_line(scaling, width, height, dpi):
+    return (f'As Windows at {scaling} % display scaling shows it: {width} x {height} device pixels '
+            f'at {dpi} dpi')
+
+
+def dialog_canvas(dpi):
+    """The settings dialog's preview canvas at `dpi`: its control is 304 x 428 pixels at 96 dpi,
+    scaled as Windows scales it (halves away from zero), less its 2-pixel border, which does not
+    scale."""
+    return (304 * dpi + 48) // 96 - 4, (428 * dpi + 48) // 96 - 4
+
+
+# The sheet's outline, as the plug-in draws it at every resolution.
+SHEET_OUTLINE = (1, 1, 1)
+
+
+def sheet_fraction(canvas, without):
+    """The picture's width as a fraction of the sheet's: the picture lies where `canvas` differs
+    from `without` (the same paint with no picture), the sheet within its outline on `without`;
+    None when either is not found."""
+    _, height, plain = without
+    middle = [x for x, pixel in enumerate(plain[height // 2]) if pixel == SHEET_OUTLINE]
+    picture = picture_box(canvas, without)
+    if picture is None or len(middle) < 2:
+        return None
+    return (picture[2] - picture[0]) / (middle[-1] + 1 - middle[0])
+
+
+def run_downloaded_settings(wmpreview, folder, text, out):
+    """The PNG that the command on the downloaded settings' comment line writes, run in `folder`,
+    where the pictures the settings name by their file name lie; None without the command."""
+    command = re.search(rb'wmpreview -s FILE --size (\d+x\d+) --dpi (\d+)', text)
+    if command is None:
+        return None
+    settings = os.path.join(folder, 'downloaded-settings.txt')
+    with open(settings, 'wb') as f:
+        f.write(text)
+    subprocess.run([os.path.abspath(wmpreview), '-s', settings, '--size',
+                    command.group(1).decode(), '--dpi', command.group(2).decode(), '-o', out],
+                   cwd=folder, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return read_png(out)
+
+
 def check_device_pixels(port, work, wmpreview, sample):
-    """At each device-pixel ratio the canvas is the preview at the ratio's size and resolution;
-    a change of the ratio repaints at the new one."""
+    """At each device-pixel ratio the canvas has the ratio's device pixels and is painted at 96 dpi
+    times the Windows display scaling shown (96 unless one is chosen), as wmpreview paints it at that
+    size and resolution; a picture drawn once covers the share of the sheet it covers in the
+    dialog's canvas at that scaling. A change of the ratio repaints at the new one, a scaling
+    chosen in the form repaints at its resolution, and the downloaded settings name the command
+    that paints the same pixels."""
     failures = []
 
     def expect(name, ok, detail=''):
@@ -332,41 +406,66 @@ def check_device_pixels(port, work, wmpreview, sample):
         if not ok:
             failures.append(f'{name}{": " + detail if detail else ""}')
 
-    def same_as_wmpreview(name, tools, pairs, ratio, dpi):
+    def same_as_wmpreview(name, tools, pairs, ratio, scaling):
+        dpi = 96 * scaling // 100
         state = page_state(tools)
         width, height = device_pixels(150, ratio), device_pixels(212, ratio)
         expect(f'{name}: a {width}x{height} bitmap', state[:2] == [width, height], str(state))
         shown_at = [float(state[3].rstrip('px') or 0), float(state[4].rstrip('px') or 0)]
         expect(f'{name}: shown at {width / ratio}x{height / ratio} CSS pixels',
                shown_at == [width / ratio, height / ratio], str(state))
-        expect(f'{name}: the status line says {dpi} dpi',
-               state[2] == f'{width} x {height} device pixels at {dpi} dpi', state[2])
+        expect(f'{name}: the status line says {scaling} % and {dpi} dpi',
+               state[2] == status_line(scaling, width, height, dpi), state[2])
         if state[:2] != [width, height]:
             return
+        native_pairs = [('piw_filepath', sample)] + pairs
         native = wmpreview_png(wmpreview, os.path.join(work, f'{name}.png'), width, height,
-                               [('piw_filepath', sample)] + pairs, dpi)
-        wrong = differences(native, tools.canvas(), width, height)
-        expect(f'{name}: the pixels wmpreview --dpi {dpi} paints', not wrong,
-               f'{len(wrong)} pixels differ, first {wrong[0]}' if wrong else '')
+                               native_pairs, dpi)
+        shown = tools.canvas()
+        wrong = differences(native, shown, width, height)
+        expect(f'{name}: the pixels wmpreview --size {width}x{height} --dpi {dpi} paints',
+               not wrong, f'{len(wrong)} pixels differ, first {wrong[0]}' if wrong else '')
+        if ('piw_repeat', 'on') in pairs:
+            return
+        # What a Windows user at this scaling sees: the dialog's canvas at its resolution.
+        without = [('piw_size', '0') if key == 'piw_size' else (key, val)
+                   for key, val in native_pairs]
+        page = sheet_fraction(shown, wmpreview_png(
+            wmpreview, os.path.join(work, f'{name}-without.png'), width, height, without, dpi))
+        dialog_width, dialog_height = dialog_canvas(dpi)
+        dialog = sheet_fraction(
+            wmpreview_png(wmpreview, os.path.join(work, f'{name}-dialog.png'), dialog_width,
+                          dialog_height, native_pairs, dpi),
+            wmpreview_png(wmpreview, os.path.join(work, f'{name}-dialog-without.png'),
+                          dialog_width, dialog_height, without, dpi))
+        # Two pixels of the page's sheet, which is at most as wide as the dialog's.
+        tolerance = 2 / (width - 20)
+        expect(f'{name}: the picture covers the share of the sheet it covers in the dialog at '
+               f'{scaling} %', page is not None and dialog is not None and
+               abs(page - dialog) <= tolerance, f'page {page}, dialog {dialog}')
 
-    for ratio, dpi, pairs in DEVICE_PIXEL_RATIOS:
+    for ratio, scaling, pairs in DEVICE_PIXEL_RATIOS:
+        chosen = [] if scaling is None else [('scaling', str(scaling))]
         url = f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(
-            [('canvas', '150x212'), ('piw_filepath', PICTURE)] + pairs)
-        tools = DevTools(os.path.join(work, f'profile-dpr{ratio}'), url, 800, 600, scale=ratio)
+            [('canvas', '150x212')] + chosen + [('piw_filepath', PICTURE)] + pairs)
+        name = f'ratio {ratio}' + ('' if scaling is None else f' at {scaling} %')
+        tools = DevTools(os.path.join(work, f'profile-dpr{ratio}-{scaling}'), url, 800, 600,
+                         scale=ratio)
         try:
-            expect(f'ratio {ratio}: the page paints', tools.wait_for_paint_after(0))
-            same_as_wmpreview(f'ratio {ratio}', tools, pairs, ratio, dpi)
+            expect(f'{name}: the page paints', tools.wait_for_paint_after(0))
+            same_as_wmpreview(name, tools, pairs, ratio, scaling or 100)
         finally:
             tools.close()
 
-    # The ratio changes while the page is open, twice: each change repaints at the new ratio.
+    # The ratio changes while the page is open, twice: each change repaints at the new ratio. Then
+    # a scaling is chosen in the form.
     pairs = DEVICE_PIXEL_RATIOS[0][2]
     url = f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(
         [('canvas', '150x212'), ('piw_filepath', PICTURE)] + pairs)
     tools = DevTools(os.path.join(work, 'profile-dpr-change'), url, 800, 600)
     try:
         expect('a page that changes its ratio paints first', tools.wait_for_paint_after(0))
-        for ratio, dpi in ((1.5, 144), (2, 192)):
+        for ratio in (1.5, 2):
             before = tools.paints()
             tools.call('Emulation.setDeviceMetricsOverride',
                        {'width': 800, 'height': 600, 'deviceScaleFactor': ratio, 'mobile': False})
@@ -374,7 +473,22 @@ def check_device_pixels(port, work, wmpreview, sample):
             # none for an idle page of its own accord: a screenshot asks for one.
             tools.call('Page.captureScreenshot')
             expect(f'a change to ratio {ratio} repaints', tools.wait_for_paint_after(before))
-            same_as_wmpreview(f'changed to ratio {ratio}', tools, pairs, ratio, dpi)
+            same_as_wmpreview(f'changed to ratio {ratio}', tools, pairs, ratio, 100)
+        expect('choosing 150 % display scaling repaints', tools.set_control('scaling', '150'))
+        same_as_wmpreview('ratio 2, 150 % chosen', tools, pairs, 2, 150)
+        query = tools.evaluate('location.search')
+        expect('the query string holds the scaling', 'scaling=150' in query, query)
+        folder = os.path.join(work, 'downloads-at-150')
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(sample, os.path.join(folder, 'watermark.bmp'))
+        text = tools.download('save_settings', folder, 'watermark-preview.txt')
+        rendered = None if text is None else run_downloaded_settings(
+            wmpreview, folder, text, os.path.join(folder, 'rendered.png'))
+        shown = tools.canvas()
+        wrong = ['no command'] if rendered is None else differences(rendered, shown, *shown[:2])
+        expect('at 150 % on ratio 2 the downloaded settings\' command paints the page\'s pixels',
+               not wrong and rendered[:2] == shown[:2],
+               f'{len(wrong)} pixels differ, first {wrong[0]}' if wrong else str(rendered[:2]))
     finally:
         tools.close()
     return failures
@@ -404,7 +518,7 @@ def check_controls(port, work, wmpreview, sample):
         name = tools.text('picture_name')
         expect('the page names the sample picture', name == 'watermark.bmp (the sample)', name)
         before = tools.canvas()
-        expect('a changed position repaints', tools.set_control('position', 'bottomleft'))
+        expect('a changed position repaints', tools.set_control('piw_position', 'bottomleft'))
         expect('the canvas changed', tools.canvas()[2] != before[2])
         query = tools.evaluate('location.search')
         expect('the query string holds the new position', 'piw_position=bottomleft' in query, query)
@@ -429,17 +543,14 @@ def check_controls(port, work, wmpreview, sample):
                               'watermark-preview.txt')
         expect('the settings download is saved', text is not None)
         if text is not None:
-            settings = os.path.join(work, 'downloaded-settings.txt')
-            with open(settings, 'wb') as f:
-                f.write(text)
             expect('the settings name the picture by its file name',
                    b'\npiw_filepath=colours.bmp\n' in text, text.decode(errors='replace'))
-            out = os.path.join(work, 'from-downloaded-settings.png')
-            subprocess.run([os.path.abspath(wmpreview), '-s', settings, '--size',
-                            f'{width}x{height}', '--dpi', '96', '-o', out], cwd=work, check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wrong = differences(read_png(out), shown, width, height)
-            expect('wmpreview -s of the downloaded settings paints the page\'s pixels', not wrong,
+            rendered = run_downloaded_settings(wmpreview, work, text,
+                                               os.path.join(work, 'from-downloaded-settings.png'))
+            wrong = ['no command'] if rendered is None else differences(rendered, shown, width,
+                                                                        height)
+            expect('the command on the downloaded settings\' comment line paints the page\'s '
+                   'pixels', not wrong,
                    f'{len(wrong)} pixels differ, first {wrong[0]}' if wrong else '')
         png = tools.download('save_png', os.path.join(work, 'downloads'), 'watermark-preview.png')
         expect('the PNG download is saved', png is not None)
@@ -465,7 +576,7 @@ def check_controls(port, work, wmpreview, sample):
                     A4 + [('piw_size', '1500'), ('piw_position', 'bottomleft'),
                           ('piw_filepath', bad)])
         expect('the bad picture is not drawn', tools.canvas()[2] != with_picture[2])
-        expect('the page stays usable after a bad picture', tools.set_control('size', '80'))
+        expect('the page stays usable after a bad picture', tools.set_control('piw_size', '80'))
         missing = '/nowhere/missing.bmp'
         expect('a page naming a missing picture paints',
                tools.open(page_url(port, width, height, A4 + [('piw_filepath', missing)])))
@@ -475,6 +586,225 @@ def check_controls(port, work, wmpreview, sample):
                f'page: {note!r}, wmpreview: {want!r}')
     finally:
         tools.close()
+    return failures
+
+
+def page_table(tools):
+    """The hosts' settings table, as the page's module gives it."""
+    return json.loads(tools.evaluate('instance.UTF8ToString(instance._wmp_settings_table())'))
+
+
+def options(tools, element):
+    return tools.evaluate(f"[...document.getElementById({json.dumps(element)}).options]"
+                          ".map((o) => o.textContent)")
+
+
+def label_of(tools, element):
+    return tools.evaluate(f"document.querySelector('label[for={element}]').textContent")
+
+
+# Text a box refuses, the note beside it, and the value the preview keeps meanwhile: the boxes
+# hold a Custom paper of 215.9 x 279.4 mm, 150 % and offsets of 0.5 and 0 inches when each is typed.
+REFUSED_INPUT = [
+    ('documentsize_x', 'abc',
+     'Width takes a number of millimetres from 1 to 5000; the preview keeps 215.9.'),
+    ('documentsize_x', '',
+     'Width takes a number of millimetres from 1 to 5000; the preview keeps 215.9.'),
+    ('documentsize_x', '-50',
+     'Width takes a number of millimetres from 1 to 5000; the preview keeps 215.9.'),
+    ('documentsize_y', '1,2,3',
+     'Height takes a number of millimetres from 1 to 5000; the preview keeps 279.4.'),
+    ('piw_size', '-5', 'Size takes a number of percent from 0 to 1000; the preview keeps 150.'),
+    ('piw_size', '5000', 'Size takes a number of percent from 0 to 1000; the preview keeps 150.'),
+    ('piw_positionx_inch', '200',
+     'Offset right takes a number of inches from -100 to 100; the preview keeps 0.5.'),
+]
+# A key typed into a box that cannot hold it: refused as it is typed, as the dialog's boxes do.
+REFUSED_KEYS = [
+    ('documentsize_x', 'x', 'Width takes only digits and a decimal point (millimetres).'),
+    ('piw_size', '.', 'Size takes only digits (percent).'),
+    ('piw_positiony_inch', 'e',
+     'Offset down takes only digits, a minus sign and a decimal point (inches).'),
+]
+
+
+def check_form(port, work, wmpreview, sample):
+    """The form is made from the hosts' settings table and behaves as the dialog: the paper always
+    named, the boxes following the paper chosen and Custom keeping the size last shown, Tile
+    disabling the anchor and the offsets; a box refuses what is no number in its range with a note
+    beside it while the preview keeps the last good value; a picture drawn at no size is said so;
+    a long file name leaves the preview where it is."""
+    failures = []
+    width, height = 300, 424
+
+    def expect(name, ok, detail=''):
+        print(f'{"ok  " if ok else "FAIL"} {name}')
+        if not ok:
+            failures.append(f'{name}{": " + detail if detail else ""}')
+
+    def same_as(name, native_pairs):
+        native = wmpreview_png(wmpreview, os.path.join(work, 'form.png'), width, height,
+                               [('piw_filepath', sample)] + native_pairs, 96)
+        wrong = differences(native, tools.canvas(), width, height)
+        expect(name, not wrong, f'{len(wrong)} pixels differ, first {wrong[0]}' if wrong else '')
+
+    def boxes(*elements):
+        return [tools.property(e, 'value') for e in elements]
+
+    def enabled(*elements):
+        return [not tools.property(e, 'disabled') for e in elements]
+
+    def url(pairs):
+        return f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(
+            [('piw_filepath', PICTURE)] + pairs)
+
+    tools = DevTools(os.path.join(work, 'profile-form'), url([('piw_size', '1500')]), 1280, 800)
+    try:
+        # Without both paper sizes the page names A4, as the dialog does.
+        expect('a page without paper sizes paints', tools.wait_for_paint_after(0))
+        table = page_table(tools)
+        papers = [p['name'] for p in table['papers']] + [table['custom_label']]
+        expect('the paper list is the table\'s, A6 and Custom among them',
+               options(tools, 'paper') == papers and 'A6' in papers, str(options(tools, 'paper')))
+        anchors = [a['label'] for a in table['anchors']] + [table['custom_label']]
+        expect('the anchor list is the table\'s', options(tools, 'piw_position') == anchors,
+               str(options(tools, 'piw_position')))
+        labels = [label_of(tools, n['key']) for n in table['numbers']]
+        expect('each number box is labelled with its unit, "Width (mm)" first',
+               labels == [n['label_with_unit'] for n in table['numbers']] and
+               labels[0] == 'Width (mm)', str(labels))
+        size = next(n for n in table['numbers'] if n['key'] == 'piw_size')
+        expect('the size slider ends at the table\'s slider maximum',
+               tools.property('piw_size_range', 'max') ==
+               str(size['slider_maximum'] // 10 ** size['decimals']),
+               tools.property('piw_size_range', 'max'))
+        expect('the heading says what the page is',
+               tools.evaluate("document.querySelector('h1').textContent") == 'Watermark preview')
+        expect('no sizes: A4 is named and shown, 210 x 297',
+               tools.property('paper', 'value') == 'A4' and
+               boxes('documentsize_x', 'documentsize_y') == ['210', '297'],
+               str(boxes('paper', 'documentsize_x', 'documentsize_y')))
+        same_as('no sizes: the A4 sheet is painted', A4 + [('piw_size', '1500')])
+        expect('choosing Letter repaints', tools.set_control('paper', 'Letter'))
+        expect('Letter shows 215.9 x 279.4',
+               boxes('documentsize_x', 'documentsize_y') == ['215.9', '279.4'],
+               str(boxes('documentsize_x', 'documentsize_y')))
+        letter = [('documentsize_x', '21590'), ('documentsize_y', '27940')]
+        same_as('Letter is painted', letter + [('piw_size', '1500')])
+        expect('the sizes are typed for Custom paper only',
+               enabled('documentsize_x', 'documentsize_y') == [False, False])
+        expect('choosing Custom repaints', tools.set_control('paper', 'custom'))
+        expect('Custom starts from the size last shown',
+               boxes('documentsize_x', 'documentsize_y') == ['215.9', '279.4'] and
+               enabled('documentsize_x', 'documentsize_y') == [True, True],
+               str(boxes('documentsize_x', 'documentsize_y')))
+        same_as('Custom paints the size last shown', letter + [('piw_size', '1500')])
+        # Tile: no anchor, no offsets, whatever the anchor.
+        anchor_and_offsets = ('piw_position', 'piw_positionx_inch', 'piw_positiony_inch')
+        expect('the Custom anchor repaints', tools.set_control('piw_position', 'custom'))
+        expect('the Custom anchor takes offsets',
+               enabled(*anchor_and_offsets) == [True, True, True])
+        expect('tiling repaints', tools.set_checked('piw_repeat', True))
+        expect('Tile disables the anchor and the offsets',
+               enabled(*anchor_and_offsets) == [False, False, False],
+               str(enabled(*anchor_and_offsets)))
+        expect('tiling no more repaints', tools.set_checked('piw_repeat', False))
+        expect('without Tile the anchor and the offsets are back',
+               enabled(*anchor_and_offsets) == [True, True, True])
+        expect('an offset of 0.5 in repaints', tools.set_control('piw_positionx_inch', '0.5'))
+        good = letter + [('piw_size', '1500'), ('piw_position', 'custom'),
+                         ('piw_positionx_inch', '500'), ('piw_positiony_inch', '0')]
+        native = wmpreview_png(wmpreview, os.path.join(work, 'form-good.png'), width, height,
+                               [('piw_filepath', sample)] + good, 96)
+        for element, typed, note in REFUSED_INPUT:
+            name = f'{element} "{typed}"'
+            good_text = tools.property(element, 'value')
+            expect(f'{name}: repaints', tools.set_control(element, typed))
+            shown = tools.text(f'{element}_note')
+            expect(f'{name}: the note says what the box takes', shown == note, repr(shown))
+            box, beside = tools.rect(element), tools.rect(f'{element}_note')
+            expect(f'{name}: the note stands right under the box',
+                   0 <= beside[1] - box[3] <= 12 and beside[3] > beside[1], f'{box}, {beside}')
+            wrong = differences(native, tools.canvas(), width, height)
+            expect(f'{name}: the canvas keeps the last good paint', not wrong,
+                   f'{len(wrong)} pixels differ, first {wrong[0]}' if wrong else '')
+            expect(f'{name}: typing the good value again repaints',
+                   tools.set_control(element, good_text))
+            expect(f'{name}: the good value clears the note',
+                   tools.text(f'{element}_note') == '', tools.text(f'{element}_note'))
+        for element, key, note in REFUSED_KEYS:
+            before = tools.property(element, 'value')
+            tools.type_key(element, key)
+            expect(f'{element}: "{key}" typed is refused, the box is as it was',
+                   tools.property(element, 'value') == before, tools.property(element, 'value'))
+            expect(f'{element}: "{key}" typed: the note says what the box takes',
+                   tools.text(f'{element}_note') == note, tools.text(f'{element}_note'))
+        same_as('the refused keys leave the paint', good)
+        # A picture drawn at no size is said so, in wmpreview's words.
+        expect('a size of 0 repaints', tools.set_control('piw_size', '0'))
+        want = wmpreview_warning(wmpreview, work, sample, sample, [('piw_size', '0')])
+        shown = tools.text('size_note')
+        expect('a size of 0: wmpreview\'s warning', want != '' and shown == want,
+               f'page: {shown!r}, wmpreview: {want!r}')
+        expect('a page without piw_size paints', tools.open(url(A4)))
+        expect('without piw_size the size box shows 0 and the note is there',
+               tools.property('piw_size', 'value') == '0' and tools.text('size_note') == want,
+               f'{tools.property("piw_size", "value")!r}, {tools.text("size_note")!r}')
+        # The preview stays where it is whatever the picture's name.
+        picture = os.path.join(work, 'colours-form.bmp')
+        small_bmp(picture)
+        expect('a short picture name repaints', tools.choose_file(picture))
+        where = [tools.rect('preview'), tools.rect('settings')]
+        long_name = os.path.join(work, 'a-picture-with-a-long-name-' + 'x' * 160 + '.bmp')
+        shutil.copy(picture, long_name)
+        expect('a long picture name repaints', tools.choose_file(long_name))
+        expect('the long name is shown', tools.text('picture_name') == os.path.basename(long_name))
+        now = [tools.rect('preview'), tools.rect('settings')]
+        expect('a long picture name moves neither the preview nor the form', now == where,
+               f'before {where}, after {now}')
+    finally:
+        tools.close()
+    return failures
+
+
+# The default page on a phone's screen (the phone's browser honouring the page's viewport) and on a
+# desktop's: the canvas has each device's pixels, the picture the same share of the sheet.
+SHEET_SHARE_DEVICES = [('phone', 390, 844, 3, True), ('desktop', 1280, 800, 1, False)]
+
+
+def check_sheet_share(port, work):
+    """The page's look does not depend on the device: by default the picture covers the same
+    share of the sheet at a device scale of 3 as at 1, measured on the canvas."""
+    failures = []
+    shares = {}
+
+    def expect(name, ok, detail=''):
+        print(f'{"ok  " if ok else "FAIL"} {name}')
+        if not ok:
+            failures.append(f'{name}{": " + detail if detail else ""}')
+
+    for name, width, height, scale, mobile in SHEET_SHARE_DEVICES:
+        tools = DevTools(os.path.join(work, f'profile-share-{name}'), 'about:blank', width, height)
+        try:
+            tools.call('Emulation.setDeviceMetricsOverride',
+                       {'width': width, 'height': height, 'deviceScaleFactor': scale,
+                        'mobile': mobile})
+            expect(f'{name}: the page paints',
+                   tools.open(f'http://127.0.0.1:{port}/index.html'))
+            shown = tools.canvas()
+            expect(f'{name}: the canvas has the device\'s pixels',
+                   shown[:2] == (300 * scale, 424 * scale), str(shown[:2]))
+            expect(f'{name}: a size of 0 repaints', tools.set_control('piw_size', '0'))
+            shares[name] = sheet_fraction(shown, tools.canvas())
+            expect(f'{name}: the picture is measured on the sheet: {shares[name]}',
+                   shares[name] is not None)
+        finally:
+            tools.close()
+    phone, desktop = shares.get('phone'), shares.get('desktop')
+    # Two pixels of the desktop's sheet, 279 pixels wide.
+    expect('the picture covers the same share of the sheet on the phone as on the desktop',
+           phone is not None and desktop is not None and abs(phone - desktop) <= 2 / 279,
+           f'phone {phone}, desktop {desktop}')
     return failures
 
 
@@ -511,7 +841,7 @@ def check_units(port, work):
         small_bmp(picture)
         expect('the picture for the units is chosen', tools.choose_file(picture))
         without = tools.canvas()
-        expect('a size of 1000 % repaints', tools.set_control('size', '1000'))
+        expect('a size of 1000 % repaints', tools.set_control('piw_size', '1000'))
         at_centre = picture_box(tools.canvas(), without)
         query = tools.evaluate('location.search')
         expect('1000 % is piw_size 10000', 'piw_size=10000' in query, query)
@@ -522,8 +852,8 @@ def check_units(port, work):
             expect(f'1000 % draws the picture {want:.1f} pixels wide', abs(drawn - want) <= 1,
                    f'{drawn} pixels')
         expect('1000 % draws the picture', at_centre is not None)
-        moves = [('offset_x', '1', 'piw_positionx_inch=1000', (pixels_per_inch, 0)),
-                 ('offset_y', '0.5', 'piw_positiony_inch=500', (pixels_per_inch, pixels_per_inch / 2))]
+        moves = [('piw_positionx_inch', '1', 'piw_positionx_inch=1000', (pixels_per_inch, 0)),
+                 ('piw_positiony_inch', '0.5', 'piw_positiony_inch=500', (pixels_per_inch, pixels_per_inch / 2))]
         for control, inches, pair, (right, down) in moves:
             expect(f'{control} {inches} repaints', tools.set_control(control, inches))
             query = tools.evaluate('location.search')
@@ -631,13 +961,20 @@ AGAINST_WMPREVIEW = [
            ('piw_position', 'bottomcenter')]),
 ]
 
-# The page at a device-pixel ratio: the canvas's bitmap is the preview at the ratio's size in
-# device pixels, painted at round(96 x ratio) dpi, as wmpreview paints it at that resolution.
+# The page at a device-pixel ratio, and a Windows display scaling chosen in its query (None: the
+# default, 100 %): the canvas's bitmap is the preview at the ratio's size in device pixels, painted
+# at 96 dpi times the scaling, as wmpreview paints it at that size and resolution.
 DEVICE_PIXEL_RATIOS = [
-    (1, 96, A4 + [('piw_size', '2000'), ('piw_position', 'center')]),
-    (1.25, 120, A4 + [('piw_size', '1000'), ('piw_position', 'custom'),
-                      ('piw_positionx_inch', '150'), ('piw_positiony_inch', '-75')]),
-    (2, 192, A4 + [('piw_size', '700'), ('piw_repeat', 'on')]),
+    (1, None, A4 + [('piw_size', '2000'), ('piw_position', 'center')]),
+    (1.25, None, A4 + [('piw_size', '1000'), ('piw_position', 'custom'),
+                       ('piw_positionx_inch', '150'), ('piw_positiony_inch', '-75')]),
+    (2, None, A4 + [('piw_size', '700'), ('piw_repeat', 'on')]),
+    (3, None, A4 + [('piw_size', '2000'), ('piw_position', 'center')]),
+    (1, 125, A4 + [('piw_size', '2000'), ('piw_position', 'center')]),
+    (2, 150, A4 + [('piw_size', '1000'), ('piw_position', 'custom'),
+                   ('piw_positionx_inch', '150'), ('piw_positiony_inch', '-75')]),
+    (1.5, 200, A4 + [('piw_size', '2000'), ('piw_position', 'center')]),
+    (1, 200, A4 + [('piw_size', '700'), ('piw_repeat', 'on')]),
 ]
 
 README_PAGE = A4 + [('piw_filepath', PICTURE), ('piw_size', '1500'), ('piw_position', 'topright')]
@@ -683,11 +1020,13 @@ def main():
         failures += check_controls(port, work, wmpreview, sample)
         failures += check_units(port, work)
         failures += check_layout(port, work)
+        failures += check_form(port, work, wmpreview, sample)
+        failures += check_sheet_share(port, work)
         failures += check_device_pixels(port, work, wmpreview, sample)
         # The README's picture of the whole page, when asked for.
         if os.environ.get('WMP_WEB_PAGE_SCREENSHOT'):
             url = f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(README_PAGE)
-            subprocess.run(chromium_command(profile) + ['--window-size=920,520',
+            subprocess.run(chromium_command(profile) + ['--window-size=920,640',
                            f'--screenshot={os.environ["WMP_WEB_PAGE_SCREENSHOT"]}', url],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            timeout=60)
