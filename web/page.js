@@ -326,7 +326,7 @@ function showPicture(path) {
 
 // The settings as a file that wmpreview -s reads: one key=value a line, in the page's order. A
 // picture the page holds (the sample, a chosen file) is named by its file name, which wmpreview
-// looks for in the folder it runs in; a line break in a value would end the line, so it becomes
+// looks for in the settings file's own folder; a line break in a value would end the line, so it becomes
 // a blank, as the page hands it to the plug-in.
 function settingsText() {
   const size = deviceSize();
@@ -339,7 +339,7 @@ function settingsText() {
   const path = value('piw_filepath');
   if (path !== undefined && pictureName(path) !== path) {
     lines.push(`# The picture is named by its file name, ${pictureName(path)}: wmpreview looks for ` +
-               'it in the folder it runs in.');
+               'it beside this file.');
   }
   for (const [key, val] of pairs) {
     const shownValue = key === 'piw_filepath' ? pictureName(val) : val;

@@ -378,17 +378,20 @@ def sheet_fraction(canvas, without):
 
 
 def run_downloaded_settings(wmpreview, folder, text, out):
-    """The PNG that the command on the downloaded settings' comment line writes, run in `folder`,
-    where the pictures the settings name by their file name lie; None without the command."""
+    """The PNG that the command on the downloaded settings' comment line writes for the settings
+    saved in `folder`, beside the pictures they name by their file name, run from another folder
+    (wmpreview takes such a name from the settings file's folder); None without the command."""
     command = re.search(rb'wmpreview -s FILE --size (\d+x\d+) --dpi (\d+)', text)
     if command is None:
         return None
     settings = os.path.join(folder, 'downloaded-settings.txt')
+    elsewhere = os.path.join(folder, 'elsewhere')
+    os.makedirs(elsewhere, exist_ok=True)
     with open(settings, 'wb') as f:
         f.write(text)
     subprocess.run([os.path.abspath(wmpreview), '-s', settings, '--size',
                     command.group(1).decode(), '--dpi', command.group(2).decode(), '-o', out],
-                   cwd=folder, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                   cwd=elsewhere, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return read_png(out)
 
 
@@ -536,8 +539,8 @@ def check_controls(port, work, wmpreview, sample):
         note = tools.text('picture_note')
         expect('a good picture gets no warning', note == '', note)
         with_picture = tools.canvas()
-        # The settings download, run by wmpreview in the folder that holds the picture it names,
-        # and the PNG download: both are the pixels the page shows.
+        # The settings download, saved beside the picture it names and run by wmpreview, and the
+        # PNG download: both are the pixels the page shows.
         shown = tools.canvas()
         text = tools.download('save_settings', os.path.join(work, 'downloads'),
                               'watermark-preview.txt')
