@@ -86,6 +86,14 @@ bool PixelDataOutsideFile(const unsigned char* head, std::size_t headSize, std::
     return end && fileSize < *end;
 }
 
+bool HeadersOutsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize) {
+    if (headSize < 2 || head[0] != 'B' || head[1] != 'M') return false;
+    if (fileSize < kFileHeader + 4) return true;
+    if (headSize < kFileHeader + 4) return false;
+    const std::uint32_t infoSize = ReadU32(head + kFileHeader);
+    return KnownInfoHeader(infoSize) && fileSize < kFileHeader + infoSize;
+}
+
 bool PixelsInsideFileHeader(const unsigned char* head, std::size_t headSize) {
     if (headSize < kFileHeader || head[0] != 'B' || head[1] != 'M') return false;
     const std::uint32_t offset = ReadU32(head + 10);

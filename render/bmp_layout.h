@@ -60,6 +60,12 @@ std::optional<std::uint64_t> PixelDataEnd(const Headers& h);
 // cannot be read this far are not judged here: the loader refuses those itself.
 bool PixelDataOutsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize);
 
+// Whether a file of `fileSize` bytes that begins with "BM" (`head` as above) ends inside its own
+// headers: before the info header's size, or before the end of an info header of a size the
+// readers know. The system's loader reads past the end of such a file as of one whose pixels are
+// missing (under Wine it draws what it finds there).
+bool HeadersOutsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize);
+
 // Whether the file header at the start of `head` places the pixels inside itself (an offset of 1
 // to 13): the Windows loaders differ on such a file (one reads the header's bytes as pixels,
 // another faults), so none is ever given one.

@@ -78,14 +78,14 @@ bool RunLengthCodesEndInFile(const FileHandle& file, const bmp_layout::RunLength
     return walk.Ended();
 }
 
-// Whether the picture's file holds the pixel data its headers describe, after its own headers. The
-// system's loader reads
-// such data past the end of a file that was cut short (one still being copied, say), and one
-// loader faults doing so, leaving behind the objects it had made: such a file is never handed to
-// it, on any target, and the sheet is drawn without the picture. Uncompressed rows must lie in
-// the file; run-length codes, which have no length of their own, must reach their end in it.
-// Only a file on a disk is read: a pipe or a device named like a picture could block the repaint.
-// A file the check cannot read is refused too: it could be just such a file.
+// Whether the picture's file holds its headers whole and the pixel data they describe, after
+// them. The system's loader reads such data past the end of a file that was cut short (one still
+// being copied, say), and one loader faults doing so, leaving behind the objects it had made: such
+// a file is never handed to it, on any target, and the sheet is drawn without the picture.
+// Uncompressed rows must lie in the file; run-length codes, which have no length of their own, must
+// reach their end in it. Only a file on a disk is read: a pipe or a device named like a picture
+// could block the repaint. A file the check cannot read is refused too: it could be just such a
+// file.
 bool PictureDataInsideFile(const WString& path) {
     const FileHandle file(sys::CreateFileW(path.c_str(), GENERIC_READ,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -95,8 +95,10 @@ bool PictureDataInsideFile(const WString& path) {
     if (!sys::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return false;
     unsigned char head[bmp_layout::kHeadBytes];
     const std::optional<DWORD> held = ReadOn(file, head, sizeof(head));
+    const auto fileSize = static_cast<std::uint64_t>(size.QuadPart);
     if (!held || bmp_layout::PixelsInsideFileHeader(head, *held) ||
-        bmp_layout::PixelDataOutsideFile(head, *held, static_cast<std::uint64_t>(size.QuadPart))) {
+        bmp_layout::HeadersOutsideFile(head, *held, fileSize) ||
+        bmp_layout::PixelDataOutsideFile(head, *held, fileSize)) {
         return false;
     }
     const std::optional<bmp_layout::RunLengthData> runs =

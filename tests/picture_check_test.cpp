@@ -1,12 +1,14 @@
 // The check the plug-in makes before the system's loader, seen through a paint on every target: a
-// file whose header places the pixels inside itself draws the sheet without the picture, as a
-// missing file does, where the loaders would differ (the 32-bit one reading the header's bytes as
-// pixels, the 64-bit one faulting, the layer as the 32-bit one).
+// file whose header places the pixels inside itself, or that ends inside its own headers, draws
+// the sheet without the picture, as a missing file does, where the loaders would differ (for the
+// first the 32-bit one reading the header's bytes as pixels, the 64-bit one faulting, the layer as
+// the 32-bit one; for the second the Windows loaders drawing what they find, the layer nothing).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/canvas.h"
@@ -53,6 +55,25 @@ TEST(PictureCheck, PixelsInsideTheFileHeaderDrawTheSheetAlone) {
     ASSERT_NE(PaintWith(write("whole.bmp", 54)), without) << "the picture shows on this sheet";
     for (const std::uint32_t offset : {1u, 13u}) {
         EXPECT_EQ(PaintWith(write("inside.bmp", offset)), without) << "pixels at offset " << offset;
+    }
+}
+
+TEST(PictureCheck, AFileEndingInsideItsHeadersDrawsTheSheetAlone) {
+    const fixtures::TempDirectory directory;
+    ASSERT_TRUE(directory.ok());
+    const std::vector<std::uint8_t> whole =
+        fixtures::MakeBmp(3, 3, 24, BI_RGB, {}, std::vector<std::uint8_t>(36, 0x40));
+    const std::vector<std::uint32_t> without =
+        PaintWith(fixtures::ToWide(directory.path() / "none.bmp"));
+    ASSERT_FALSE(without.empty());
+    // In the file header, before the info header's size, inside the info header, one byte short.
+    for (const std::size_t length :
+         {std::size_t{2}, std::size_t{17}, std::size_t{30}, std::size_t{53}}) {
+        const auto file = directory.path() / ("cut-" + std::to_string(length) + ".bmp");
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(whole.data()),
+                   static_cast<std::streamsize>(length));
+        EXPECT_EQ(PaintWith(fixtures::ToWide(file)), without) << "cut after " << length << " bytes";
     }
 }
 
