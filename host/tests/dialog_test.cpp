@@ -13,6 +13,7 @@
 
 #include "host/cli.h"
 #include "host/dialog/dialog_app.h"
+#include "host/dialog/dialog_layout.h"
 #include "host/dialog/settings_dialog.h"
 #include "host/dialog/window_capture.h"
 #include "host/tests/gdi_object_count.h"
@@ -142,6 +143,31 @@ class DialogTest : public ::testing::Test {
         const Image shown = Shown();
         if (shown.width == 0) return ::testing::AssertionFailure() << "nothing read back";
         return SameImage(shown, PaintDirectly(pairs, shown.width, shown.height));
+    }
+    // The whole client area as the screen shows it now, once every queued paint is done.
+    Image Window() {
+        Pump();
+        std::unique_ptr<Canvas> capture = CaptureClientArea(dialog_);
+        return capture ? ToImage(*capture) : Image();
+    }
+    // The same after every part of the window has been erased and painted anew. Repainting the
+    // preview rewrites the status line's time, so the line is given back the text it had: what
+    // is compared is where and how it is drawn.
+    Image RepaintedWindow() {
+        const std::wstring status = Text(kStatus);
+        const int before = Paints();
+        RedrawWindow(dialog_, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        WaitForPaint(before);
+        SetWindowTextW(Control(kStatus), status.c_str());
+        return Window();
+    }
+    // Where a control lies in the dialog's client area.
+    RECT Placed(int id) {
+        RECT placed = {};
+        GetWindowRect(Control(id), &placed);
+        MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&placed), 2);
+        return placed;
     }
 
     static PluginLibrary* library_;
@@ -476,6 +502,108 @@ TEST_F(DialogTest, ALongPathShowsItsEndAndItsNoteWhole) {
         GetWindowRect(Control(id), &above);
         MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&above), 2);
         EXPECT_LE(above.bottom, placed.top) << id;
+    }
+}
+
+// The status line comes a margin under the lowest of the preview and the notes, and the dialog
+// ends a margin under it: no empty band, with or without notes, while the preview keeps its size.
+TEST_F(DialogTest, TheStatusLineComesRightUnderThePreviewAndTheNotes) {
+    struct Case {
+        const char* name;
+        const char* picture;
+        const wchar_t* sizeText;  // typed into the size box, or null
+    };
+    const Case cases[] = {
+        {"no note", nullptr, nullptr},
+        {"the picture's note", "no-such-picture.bmp", nullptr},
+        {"both notes", "no-such-picture.bmp", L"1001"},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        Open(entry.picture != nullptr ? With(BasePairs(), {{"piw_filepath", entry.picture}})
+                                      : BasePairs());
+        if (entry.sizeText != nullptr) Drive([&] { Type(kSizeEdit, entry.sizeText); });
+        const int margin = Scale(kMargin, WindowDpi(dialog_));
+        int above = Placed(kPreview).bottom;
+        for (int note : {kInputNote, kPictureNote}) {
+            if (!Text(note).empty()) above = std::max<int>(above, Placed(note).bottom);
+        }
+        RECT client = {};
+        GetClientRect(dialog_, &client);
+        const RECT status = Placed(kStatus);
+        EXPECT_GE(status.top, above);
+        EXPECT_LE(status.top, above + margin);
+        EXPECT_EQ(client.bottom - status.bottom, margin);
+        // wmpreview's default canvas at 96 dpi; scaled, the border stays a few pixels wide.
+        const int dpi = WindowDpi(dialog_);
+        RECT preview = {};
+        GetClientRect(Control(kPreview), &preview);
+        EXPECT_NEAR(preview.right, MulDiv(300, dpi, 96), dpi == 96 ? 0 : 4);
+        EXPECT_NEAR(preview.bottom, MulDiv(424, dpi, 96), dpi == 96 ? 0 : 4);
+        DestroyWindow(dialog_);
+        Pump();
+    }
+}
+
+// A note that comes or goes moves the notes under it and the status line, and the dialog grows or
+// shrinks to hold them: what the screen shows afterwards is what a fresh repaint of the whole
+// window draws, with no line left where a note was and the status line whole inside its box.
+TEST_F(DialogTest, ANoteThatComesOrGoesLeavesTheWindowAsAFreshRepaintDrawsIt) {
+    std::string longPath = "C:\\";
+    for (int i = 0; i < 4; ++i) longPath += "a folder with a long name " + std::to_string(i) + "\\";
+    longPath += "the-picture.bmp";
+    struct Step {
+        const char* name;
+        int box;
+        wchar_t typed;        // a character typed, or 0
+        const wchar_t* text;  // else the box's new text
+        bool inputNote;       // whether the red note shows afterwards
+    };
+    const Step steps[] = {
+        {"an empty box adds the red note", kSizeEdit, 0, L"", true},
+        {"a number takes it away", kSizeEdit, 0, L"1", false},
+        {"one out of range adds it again", kSizeEdit, 0, L"1001", true},
+        {"a refused character changes it", kSizeEdit, L'x', nullptr, true},
+        {"a number in range takes it away", kSizeEdit, 0, L"100", false},
+    };
+    for (const std::string& picture : {std::string("no-such-picture.bmp"), longPath}) {
+        SCOPED_TRACE(picture);
+        Open(With(BasePairs(), {{"piw_filepath", picture}}));
+        ASSERT_NE(Text(kPictureNote), L"");
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            if (step.typed != 0) {
+                SendMessageW(Control(step.box), WM_CHAR, step.typed, 1);
+            } else {
+                Drive([&] { Type(step.box, step.text); });
+            }
+            ASSERT_EQ(Text(kInputNote).empty(), !step.inputNote);
+            const Image shown = Window();
+            ASSERT_GT(shown.width, 0) << "nothing read back";
+            EXPECT_TRUE(SameImage(shown, RepaintedWindow()));
+
+            RECT client = {};
+            GetClientRect(dialog_, &client);
+            const RECT status = Placed(kStatus);
+            EXPECT_GE(status.top, Placed(kPictureNote).bottom);
+            EXPECT_GE(status.top, Placed(kInputNote).bottom);
+            EXPECT_LE(status.bottom, client.bottom);
+            EXPECT_GE(status.left, client.left);
+            EXPECT_LE(status.right, client.right);
+            // The line's text is as tall as a line of its font, and its box holds that.
+            RECT inside = {};
+            GetClientRect(Control(kStatus), &inside);
+            HDC dc = GetDC(Control(kStatus));
+            HGDIOBJ old = SelectObject(
+                dc, reinterpret_cast<HFONT>(SendMessageW(Control(kStatus), WM_GETFONT, 0, 0)));
+            TEXTMETRICW metrics = {};
+            GetTextMetricsW(dc, &metrics);
+            SelectObject(dc, old);
+            ReleaseDC(Control(kStatus), dc);
+            EXPECT_GE(inside.bottom, metrics.tmHeight);
+        }
+        DestroyWindow(dialog_);
+        Pump();
     }
 }
 
