@@ -16,21 +16,30 @@ namespace {
 // kSizeSetting.
 constexpr int kTrackbarMax = kSizeSetting.sliderMaximum / 10;
 
-// The number boxes and what each takes.
+// The number boxes, what each takes and the setting it holds.
 struct BoxOfControl {
     int id;
     const NumberBox* box;
+    int DialogState::*setting;
 };
 constexpr BoxOfControl kNumberBoxes[] = {
-    {kPaperWidth, &kWidthSetting},    {kPaperHeight, &kHeightSetting}, {kSizeEdit, &kSizeSetting},
-    {kOffsetX, &kOffsetRightSetting}, {kOffsetY, &kOffsetDownSetting},
+    {kPaperWidth, &kWidthSetting, &DialogState::paperWidth},
+    {kPaperHeight, &kHeightSetting, &DialogState::paperHeight},
+    {kSizeEdit, &kSizeSetting, &DialogState::size},
+    {kOffsetX, &kOffsetRightSetting, &DialogState::offsetX},
+    {kOffsetY, &kOffsetDownSetting, &DialogState::offsetY},
 };
 
-const NumberBox* BoxOf(int id) {
+const BoxOfControl* NumberBoxOf(int id) {
     for (const BoxOfControl& entry : kNumberBoxes) {
-        if (entry.id == id) return entry.box;
+        if (entry.id == id) return &entry;
     }
     return nullptr;
+}
+
+const NumberBox* BoxOf(int id) {
+    const BoxOfControl* entry = NumberBoxOf(id);
+    return entry != nullptr ? entry->box : nullptr;
 }
 
 // What a refused input says, and where the note stands out from the rest.
@@ -328,8 +337,24 @@ void OnSave(HWND dialog) {
     }
 }
 
+// Each keystroke in a box is applied while it makes a number in range, so a box may be left
+// holding text the preview does not use ("6000" after 600 was applied): when it loses the focus
+// it shows the value in use, as the dialog writes it. The note that said why stays until the
+// next change.
+void ShowValueInUse(HWND dialog, DialogData* data, const BoxOfControl& entry) {
+    const std::wstring inUse = DecimalText(data->last.*entry.setting, entry.box->decimals);
+    if (TextOf(dialog, entry.id) == inUse) return;
+    data->filling = true;
+    SetText(dialog, entry.id, inUse);
+    data->filling = false;
+}
+
 void OnCommand(HWND dialog, DialogData* data, int id, int code) {
     if (data->filling) return;
+    if (code == EN_KILLFOCUS && NumberBoxOf(id) != nullptr) {
+        ShowValueInUse(dialog, data, *NumberBoxOf(id));
+        return;
+    }
     switch (id) {
         case kPaperList:
             if (code == CBN_SELCHANGE) OnPaperChosen(dialog, data);

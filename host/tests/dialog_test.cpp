@@ -454,6 +454,53 @@ TEST_F(DialogTest, ANumberBoxRefusesWhatItCannotHoldAndSaysSo) {
     }
 }
 
+// Each keystroke is applied while the box holds a number in its range, so typing 6000 in the
+// width box applies 600 and keeps it; when the box loses the focus (Tab) it shows the value the
+// preview uses, as the dialog writes it, and the note that said why stays.
+TEST_F(DialogTest, ABoxThatLosesTheFocusShowsTheValueInUse) {
+    struct Case {
+        int box;
+        const wchar_t* typed;
+        const wchar_t* shows;   // after Tab
+        SettingPairs inUse;     // the settings that differ from the opening ones
+        const char* noteHolds;  // the red note after Tab, or null for none
+    };
+    const Case cases[] = {
+        {kPaperWidth, L"6000", L"600", {{"documentsize_x", "60000"}}, "the preview keeps 600."},
+        {kSizeEdit, L"1001", L"100", {{"piw_size", "1000"}}, "the preview keeps 100."},
+        {kOffsetX, L"-", L"0", {}, "the preview keeps 0."},
+        {kOffsetY, L"0,25", L"0.25", {{"piw_positiony_inch", "250"}}, nullptr},
+        {kPaperWidth, L"210.004", L"210", {}, nullptr},
+        {kOffsetX, L"1.5", L"1.5", {{"piw_positionx_inch", "1500"}}, nullptr},
+    };
+    const SettingPairs custom = With(BasePairs(), {{"piw_position", "custom"}});
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(NarrowToUtf8(entry.typed));
+        Open(custom);
+        Choose(kPaperList, kPaperSizeCount);  // the width box takes input
+        Pump();
+        SetFocus(Control(entry.box));
+        SendMessageW(Control(entry.box), EM_SETSEL, 0, -1);
+        for (const wchar_t* c = entry.typed; *c != L'\0'; ++c) {
+            Drive([&] { PostMessageW(Control(entry.box), WM_CHAR, *c, 1); });
+        }
+        EXPECT_EQ(Text(entry.box), entry.typed);
+        PostMessageW(Control(entry.box), WM_KEYDOWN, VK_TAB, 1);
+        Pump();
+        EXPECT_NE(GetFocus(), Control(entry.box)) << "Tab left the box";
+        EXPECT_EQ(Text(entry.box), entry.shows);
+        EXPECT_TRUE(ShowsPreviewOf(With(custom, entry.inUse)));
+        const std::string note = NarrowToUtf8(Text(kInputNote).c_str());
+        if (entry.noteHolds != nullptr) {
+            EXPECT_NE(note.find(entry.noteHolds), std::string::npos) << note;
+        } else {
+            EXPECT_EQ(note, "");
+        }
+        DestroyWindow(dialog_);
+        Pump();
+    }
+}
+
 // A path longer than its box: the box shows its end, where the file's name is, and the note
 // about a picture that does not exist shows every line of its text.
 TEST_F(DialogTest, ALongPathShowsItsEndAndItsNoteWhole) {
