@@ -209,8 +209,12 @@ void FillControls(HWND dialog, DialogData* data, const DialogState& state) {
     data->filling = false;
 }
 
-// The picture note as the dialog's window text.
-std::wstring PictureNoteText(const std::string& path) { return WidenUtf8(PictureNote(path, path)); }
+// Why the preview shows no picture, as the dialog's window text: the picture's note, or, for a
+// picture that could be drawn, the note of one drawn at no size, as wmpreview warns.
+std::wstring PictureNoteText(const DialogState& state) {
+    const std::string note = PictureNote(state.picturePath, state.picturePath);
+    return WidenUtf8(!note.empty() ? note : SizeNote(PairsFromState(state)));
+}
 
 void UpdateEnabled(HWND dialog, const DialogState& state) {
     const bool custom = Selection(dialog, kPaperList) == kPaperSizeCount;
@@ -268,7 +272,7 @@ void Refresh(HWND dialog) {
     DataOf(dialog)->last = state;
     SetPreviewSettings(GetDlgItem(dialog, kPreview), PairsFromState(state));
     const bool inputChanged = SetNote(dialog, kInputNote, inputNote);
-    const bool pictureChanged = SetNote(dialog, kPictureNote, PictureNoteText(state.picturePath));
+    const bool pictureChanged = SetNote(dialog, kPictureNote, PictureNoteText(state));
     if (inputChanged || pictureChanged) LayOutNotes(dialog, DataOf(dialog)->dpi);
     UpdateEnabled(dialog, state);
 }

@@ -185,6 +185,7 @@ class DialogControlTest : public DialogTest {
   public:
     using DialogTest::Choose;
     using DialogTest::Click;
+    using DialogTest::DragTrackbarTo;
     using DialogTest::Type;
 };
 
@@ -353,6 +354,47 @@ TEST_F(DialogTest, APictureThePluginCannotUseShowsNoPictureAndANote) {
     Drive([&] { Type(kPicturePath, WidenUtf8(SamplePicturePath()).c_str()); });
     EXPECT_EQ(Text(kPictureNote), L"");
     EXPECT_TRUE(ShowsPreviewOf(BasePairs()));
+}
+
+// A picture drawn at no size: a size of 0, or none given when the dialog opens (the size box then
+// shows 0), draws no picture, and the note under the preview says so as wmpreview warns of it;
+// a picture that cannot be drawn at all keeps its own note.
+TEST_F(DialogControlTest, APictureDrawnAtNoSizeShowsNoPictureAndSaysSo) {
+    SettingPairs noSize = BasePairs();
+    noSize.erase(noSize.begin() + 3);
+    struct Case {
+        const char* name;
+        SettingPairs opened;
+        std::function<void()> input;  // or null
+        const char* noteHolds;
+        bool drawnAt150;  // whether a size of 150 % then draws the picture
+    };
+    const Case cases[] = {
+        {"opened at size 0", With(BasePairs(), {{"piw_size", "0"}}), nullptr,
+         "The picture size is 0 (piw_size=0): the preview shows no picture", true},
+        {"opened without a size", noSize, nullptr, "The picture size is 0", true},
+        {"0 typed", BasePairs(), [this] { Type(kSizeEdit, L"0"); }, "The picture size is 0", true},
+        {"the slider at 0", BasePairs(), [this] { DragTrackbarTo(0); }, "The picture size is 0",
+         true},
+        {"a missing picture at size 0",
+         With(BasePairs(), {{"piw_size", "0"}, {"piw_filepath", "no-such-picture.bmp"}}), nullptr,
+         "does not exist", false},
+    };
+    SettingPairs noPicture = BasePairs();
+    noPicture.erase(noPicture.begin() + 2);
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        Open(entry.opened);
+        if (entry.input) Drive(entry.input);
+        EXPECT_TRUE(ShowsPreviewOf(noPicture));
+        const std::string note = NarrowToUtf8(Text(kPictureNote).c_str());
+        EXPECT_NE(note.find(entry.noteHolds), std::string::npos) << note;
+        Drive([this] { Type(kSizeEdit, L"150"); });
+        EXPECT_EQ(Text(kPictureNote).empty(), entry.drawnAt150);
+        EXPECT_TRUE(ShowsPreviewOf(entry.drawnAt150 ? BasePairs() : noPicture));
+        DestroyWindow(dialog_);
+        Pump();
+    }
 }
 
 // The pixels where two pictures differ: their bounding box, empty when none do.
