@@ -15,6 +15,7 @@
 #include "host/dialog/dialog_app.h"
 #include "host/dialog/dialog_layout.h"
 #include "host/dialog/settings_dialog.h"
+#include "host/dialog/text_window.h"
 #include "host/dialog/window_capture.h"
 #include "host/tests/gdi_object_count.h"
 #include "host/tests/host_test_support.h"
@@ -700,9 +701,11 @@ TEST_F(DialogTest, ANoteThatComesOrGoesLeavesTheWindowAsAFreshRepaintDrawsIt) {
 // shows in a message box too, unless WMP_DIALOG_NO_MESSAGE_BOX is set, as scripts and tests set
 // it. A thread watches for the box and closes it.
 struct BoxWatch {
+    const wchar_t* title = L"wmdialog";
     volatile LONG done = 0;
     bool seen = false;
     std::wstring text;
+    std::function<void(HWND)> inspect;  // on the watching thread, before the box is closed
 };
 
 BOOL CALLBACK AddChildText(HWND child, LPARAM watch) {
@@ -715,9 +718,10 @@ BOOL CALLBACK AddChildText(HWND child, LPARAM watch) {
 DWORD WINAPI CloseTheBox(void* parameter) {
     BoxWatch* watch = static_cast<BoxWatch*>(parameter);
     while (InterlockedCompareExchange(&watch->done, 0, 0) == 0) {
-        HWND box = FindWindowW(L"#32770", L"wmdialog");
+        HWND box = FindWindowW(L"#32770", watch->title);
         if (box != nullptr && IsWindowVisible(box)) {
             EnumChildWindows(box, AddChildText, reinterpret_cast<LPARAM>(watch));
+            if (watch->inspect) watch->inspect(box);
             watch->seen = true;
             PostMessageW(box, WM_COMMAND, IDOK, 0);
             return 0;
@@ -748,6 +752,91 @@ TEST(DialogAppTest, ACommandLineErrorShowsInAMessageBoxUnlessToldNot) {
         }
     }
     _putenv("WMP_DIALOG_NO_MESSAGE_BOX=");
+}
+
+// What the help window showed: its text, whether its font is of a fixed pitch and as tall as the
+// message font at the window's DPI, and how many lines end out of sight.
+struct HelpSeen {
+    std::wstring text;
+    bool fixedPitch = false;
+    LONG fontHeight = 0;
+    LONG messageFontHeight = 0;
+    int lines = 0;
+    int linesOutOfSight = 0;
+};
+
+void InspectHelp(HWND window, HelpSeen* seen) {
+    HWND box = GetDlgItem(window, kTextWindowText);
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(box, &text[0], static_cast<int>(text.size()))));
+    for (wchar_t c : text) {
+        if (c != L'\r') seen->text += c;
+    }
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
+    LOGFONTW described = {};
+    GetObjectW(font, sizeof(described), &described);
+    seen->fontHeight = described.lfHeight;
+    HFONT messageFont = MessageFont(WindowDpi(window));
+    GetObjectW(messageFont, sizeof(described), &described);
+    seen->messageFontHeight = described.lfHeight;
+    DeleteObject(messageFont);
+
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SIZE narrow = {}, wide = {};
+    GetTextExtentPoint32W(dc, L"iiiiiiiiii", 10, &narrow);
+    GetTextExtentPoint32W(dc, L"WWWWWWWWWW", 10, &wide);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    // TMPF_FIXED_PITCH set means a variable pitch.
+    seen->fixedPitch = (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0 && narrow.cx == wide.cx;
+
+    // The box draws the lines of its formatting rectangle, which lies inside its client area.
+    RECT shown = {};
+    SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
+    seen->lines = static_cast<int>(SendMessageW(box, EM_GETLINECOUNT, 0, 0));
+    for (int line = 0; line < seen->lines; ++line) {
+        const LRESULT start = SendMessageW(box, EM_LINEINDEX, line, 0);
+        const LRESULT length = SendMessageW(box, EM_LINELENGTH, start, 0);
+        if (length == 0) continue;
+        const LRESULT last = SendMessageW(box, EM_POSFROMCHAR, start + length - 1, 0);
+        const int x = static_cast<short>(LOWORD(last));
+        const int y = static_cast<short>(HIWORD(last));
+        if (x < shown.left || x + metrics.tmAveCharWidth > shown.right || y < shown.top ||
+            y + metrics.tmHeight > shown.bottom) {
+            ++seen->linesOutOfSight;
+        }
+    }
+}
+
+// --help goes to stderr and, for a program started without a console, into a window of its own:
+// a message box's proportional font would jumble its columns. The window holds the same text in
+// a fixed-pitch font as tall as the message font, every line whole on a screen that has room.
+TEST(DialogAppTest, TheHelpShowsInAFixedPitchFontWhole) {
+    _putenv("WMP_DIALOG_NO_MESSAGE_BOX=");
+    HelpSeen seen;
+    BoxWatch watch;
+    watch.title = L"wmdialog --help";
+    watch.inspect = [&seen](HWND window) { InspectHelp(window, &seen); };
+    HANDLE watcher = CreateThread(nullptr, 0, CloseTheBox, &watch, 0, nullptr);
+    ASSERT_NE(watcher, nullptr);
+    std::ostringstream err;
+    EXPECT_EQ(RunDialogApp({"--help"}, err), kExitOk);
+    InterlockedExchange(&watch.done, 1);
+    WaitForSingleObject(watcher, INFINITE);
+    CloseHandle(watcher);
+    ASSERT_TRUE(watch.seen) << "no help window";
+    const std::string help = err.str();
+    ASSERT_NE(help.find("Usage: wmdialog"), std::string::npos) << help;
+    EXPECT_EQ(NarrowToUtf8(seen.text.c_str()), help);
+    EXPECT_TRUE(seen.fixedPitch);
+    EXPECT_EQ(seen.fontHeight, seen.messageFontHeight);
+    // The text ends with a line break, after which the box has an empty line.
+    EXPECT_EQ(seen.lines, std::count(help.begin(), help.end(), '\n') + 1)
+        << "each line of the text is one line of the box";
+    EXPECT_EQ(seen.linesOutOfSight, 0);
 }
 
 // The status line says the resolution the plug-in painted at, read from its device context.
