@@ -63,32 +63,35 @@ SIZE TextExtent(HWND window, HFONT font, const std::wstring& text) {
     return extent;
 }
 
-// The client area the window may take: its monitor's work area less the window's frame.
-SIZE Room(HWND window) {
+RECT WorkAreaOf(HWND window) {
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
-    RECT frame = {0, 0, 0, 0};
+    return monitor.rcWork;
+}
+
+// The window's outer size for a client area of that size.
+SIZE OuterSize(HWND window, int clientWidth, int clientHeight) {
+    RECT frame = {0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
-    return {monitor.rcWork.right - monitor.rcWork.left - (frame.right - frame.left),
-            monitor.rcWork.bottom - monitor.rcWork.top - (frame.bottom - frame.top)};
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// The client area the window may take: its monitor's work area less the window's frame.
+SIZE Room(HWND window) {
+    const RECT work = WorkAreaOf(window);
+    const SIZE frame = OuterSize(window, 0, 0);
+    return {work.right - work.left - frame.cx, work.bottom - work.top - frame.cy};
 }
 
 // Gives the window that client size, in the middle of its monitor's work area.
 void SizeAndCentre(HWND window, int clientWidth, int clientHeight) {
-    RECT frame = {0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof(monitor);
-    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
-    const RECT& work = monitor.rcWork;
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    SetWindowPos(window, nullptr, work.left + std::max(0L, (work.right - work.left - width) / 2),
-                 work.top + std::max(0L, (work.bottom - work.top - height) / 2), width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT work = WorkAreaOf(window);
+    const SIZE outer = OuterSize(window, clientWidth, clientHeight);
+    SetWindowPos(window, nullptr, work.left + std::max(0L, (work.right - work.left - outer.cx) / 2),
+                 work.top + std::max(0L, (work.bottom - work.top - outer.cy) / 2), outer.cx,
+                 outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND MakeControl(HWND window, int id, const wchar_t* windowClass, const wchar_t* text, DWORD style,
