@@ -8,6 +8,7 @@
 
 #include "host/cli.h"
 #include "host/dialog/settings_dialog.h"
+#include "host/dialog/text_window.h"
 #include "host/dialog/window_capture.h"
 #include "host/options.h"
 #include "host/printable.h"
@@ -25,12 +26,16 @@ struct DialogOptions {
 };
 
 // A program started from Explorer or a shortcut has no console, and what it writes to stderr
-// nobody reads: what it says goes into a message box as well, unless WMP_DIALOG_NO_MESSAGE_BOX
-// is set to anything but the empty string (scripts and tests, which read stderr, and must not
-// wait for a click).
-void Tell(const std::string& text, UINT icon) {
+// nobody reads: what it says goes into a window as well, unless WMP_DIALOG_NO_MESSAGE_BOX is set
+// to anything but the empty string (scripts and tests, which read stderr, and must not wait for
+// a click).
+bool ShowsWhatItSays() {
     const char* quiet = std::getenv("WMP_DIALOG_NO_MESSAGE_BOX");
-    if (quiet != nullptr && *quiet != '\0') return;
+    return quiet == nullptr || *quiet == '\0';
+}
+
+void Tell(const std::string& text, UINT icon) {
+    if (!ShowsWhatItSays()) return;
     MessageBoxW(nullptr, WidenUtf8(text).c_str(), L"wmdialog", MB_OK | MB_SETFOREGROUND | icon);
 }
 
@@ -143,12 +148,15 @@ int RunMessageLoop(HWND dialog, const DialogOptions& options, std::ostream& err)
 }  // namespace
 
 int RunDialogApp(const std::vector<std::string>& arguments, std::ostream& err) {
+    // Before any window, the message boxes' too, so that each is drawn for its monitor.
+    BecomeDpiAware();
     DialogOptions options;
     std::string error;
     if (!ParseDialogOptions(arguments, &options, &error)) return Fail(err, kExitUsage, error);
     if (options.common.help) {
         err << kHelp;
-        Tell(kHelp, MB_ICONINFORMATION);
+        // Its columns line up in a fixed-pitch font only, which a message box does not take.
+        if (ShowsWhatItSays()) ShowTextWindow(L"wmdialog --help", kHelp);
         return kExitOk;
     }
     SettingPairs pairs;
@@ -164,7 +172,6 @@ int RunDialogApp(const std::vector<std::string>& arguments, std::ostream& err) {
     PluginCalls calls;
     if (!ResolveByOrdinal(*library, &calls, &error)) return Fail(err, kExitPlugin, error);
 
-    BecomeDpiAware();
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
     HWND dialog =

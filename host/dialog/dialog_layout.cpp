@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "host/dialog/settings_dialog.h"
+#include "host/dialog/window_basics.h"
 #include "host/windows_text.h"
 
 namespace {
@@ -76,9 +77,50 @@ const ControlSpec kControls[] = {
      0},
     {kInputNote, L"STATIC", L"", kNote, 0, kLabelX, kNotesTop, kDialogClientWidth - 2 * kMargin, 0},
     {kStatus, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, kEdge,
-     kLabelX, kDialogClientHeight - kMargin - kStatusHeight, kDialogClientWidth - 2 * kMargin,
-     kStatusHeight},
+     kLabelX, kNotesTop, kDialogClientWidth - 2 * kMargin, kStatusHeight},
 };
+
+// The height that `control`'s text takes at `width` pixels, drawn as a static control with
+// SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL draws it, in its font; 0 for no text.
+int NoteTextHeight(HWND control, int width) {
+    const int length = GetWindowTextLengthW(control);
+    if (length == 0) return 0;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GetWindowTextW(control, &text[0], length + 1);
+    HDC dc = GetDC(control);
+    if (dc == nullptr) return 0;
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    RECT bounds = {0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), length, &bounds,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_EDITCONTROL);
+    if (old != nullptr) SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return bounds.bottom - bounds.top;
+}
+
+void Place(HWND control, int x, int y, int width, int height) {
+    SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SizeClientArea(HWND dialog, int clientWidth, int clientHeight) {
+    RECT frame = {0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+}
+
+// Erases and paints the dialog from `top` down, with the children there. A note moved onto
+// ground the dialog has yet to erase is valid where it lands, and the dialog's erase, which
+// children do not clip, would then wipe it with nothing left to paint it again (seen under Wine
+// when a note above it goes away).
+void RepaintFrom(HWND dialog, int top) {
+    RECT band = {};
+    GetClientRect(dialog, &band);
+    band.top = top;
+    RedrawWindow(dialog, &band, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
 
 }  // namespace
 
@@ -93,4 +135,31 @@ std::wstring ControlText(const ControlSpec& spec) {
 const ControlSpec* DialogControls(int* count) {
     *count = static_cast<int>(sizeof(kControls) / sizeof(kControls[0]));
     return kControls;
+}
+
+void LayOutNotes(HWND dialog, int dpi) {
+    const int x = Scale(kMargin, dpi);
+    const int width = Scale(kDialogClientWidth - 2 * kMargin, dpi);
+    int y = Scale(kNotesTop, dpi);
+    for (int id : {kInputNote, kPictureNote}) {
+        HWND note = GetDlgItem(dialog, id);
+        const int height = NoteTextHeight(note, width);
+        Place(note, x, y, width, height);
+        if (height > 0) y += height + Scale(kNoteGap, dpi);
+    }
+    Place(GetDlgItem(dialog, kStatus), x, y, width, Scale(kStatusHeight, dpi));
+    SizeClientArea(dialog, Scale(kDialogClientWidth, dpi), y + Scale(kStatusHeight + kMargin, dpi));
+    RepaintFrom(dialog, Scale(kNotesTop, dpi));
+}
+
+void PlaceControls(HWND dialog, int dpi) {
+    int count = 0;
+    const ControlSpec* specs = DialogControls(&count);
+    for (int i = 0; i < count; ++i) {
+        Place(GetDlgItem(dialog, specs[i].id), Scale(specs[i].x, dpi), Scale(specs[i].y, dpi),
+              Scale(specs[i].width, dpi), Scale(specs[i].height, dpi));
+    }
+    Place(GetDlgItem(dialog, kPreview), Scale(kPreviewX, dpi), Scale(kPreviewY, dpi),
+          Scale(kPreviewWidth, dpi), Scale(kPreviewHeight, dpi));
+    LayOutNotes(dialog, dpi);
 }

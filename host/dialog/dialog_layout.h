@@ -35,14 +35,19 @@ constexpr int kPreviewY = 12;
 constexpr int kPreviewWidth = 304;
 constexpr int kPreviewHeight = 428;
 
-// The client area of the dialog at 96 DPI, as it opens; it grows downwards when a note needs
-// more lines than the space under the preview holds.
+// The width of the dialog's client area at 96 DPI. Its height is what the notes and the status
+// line under the preview take (LayOutNotes).
 constexpr int kDialogClientWidth = 630;
-constexpr int kDialogClientHeight = 530;
 
 // The notes under the preview and the buttons take the dialog's whole width, each as tall as its
-// text, one under the other, above the status line.
+// text, one under the other, and the status line comes right under them.
 constexpr int kMargin = 12;
 constexpr int kNotesTop = 450;
 constexpr int kNoteGap = 4;
 constexpr int kStatusHeight = 22;
+
+// Places every control for `dpi`, then the notes (LayOutNotes).
+void PlaceControls(HWND dialog, int dpi);
+// Gives each note the height of its text, puts the status line under them and makes the dialog
+// as tall as that takes; what changed is painted anew.
+void LayOutNotes(HWND dialog, int dpi);

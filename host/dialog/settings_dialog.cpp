@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "host/dialog/dialog_layout.h"
+#include "host/dialog/window_basics.h"
 #include "host/picture_check.h"
 #include "host/windows_text.h"
 
@@ -16,21 +17,30 @@ namespace {
 constexpr int kPerPercent = PerTypedUnit(kSizeSetting);
 constexpr int kTrackbarMax = kSizeSetting.sliderMaximum / kPerPercent;
 
-// The number boxes and what each takes.
+// The number boxes, what each takes and the setting it holds.
 struct BoxOfControl {
     int id;
     const NumberBox* box;
+    int DialogState::*setting;
 };
 constexpr BoxOfControl kNumberBoxes[] = {
-    {kPaperWidth, &kWidthSetting},    {kPaperHeight, &kHeightSetting}, {kSizeEdit, &kSizeSetting},
-    {kOffsetX, &kOffsetRightSetting}, {kOffsetY, &kOffsetDownSetting},
+    {kPaperWidth, &kWidthSetting, &DialogState::paperWidth},
+    {kPaperHeight, &kHeightSetting, &DialogState::paperHeight},
+    {kSizeEdit, &kSizeSetting, &DialogState::size},
+    {kOffsetX, &kOffsetRightSetting, &DialogState::offsetX},
+    {kOffsetY, &kOffsetDownSetting, &DialogState::offsetY},
 };
 
-const NumberBox* BoxOf(int id) {
+const BoxOfControl* NumberBoxOf(int id) {
     for (const BoxOfControl& entry : kNumberBoxes) {
-        if (entry.id == id) return entry.box;
+        if (entry.id == id) return &entry;
     }
     return nullptr;
+}
+
+const NumberBox* BoxOf(int id) {
+    const BoxOfControl* entry = NumberBoxOf(id);
+    return entry != nullptr ? entry->box : nullptr;
 }
 
 // What a refused input says, and where the note stands out from the rest.
@@ -74,101 +84,6 @@ bool IsChecked(HWND dialog, int id) {
 
 void SetChecked(HWND dialog, int id, bool on) {
     SendDlgItemMessageW(dialog, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-// DPI functions exist from Windows 10 on; resolved at run time so that the program starts on
-// older systems too.
-template <typename Function>
-Function User32Function(const char* name) {
-    return reinterpret_cast<Function>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
-}
-
-int SystemDpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen != nullptr) ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
-}
-
-int WindowDpi(HWND window) {
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const GetDpiForWindowFn getDpi = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
-    const int dpi = getDpi != nullptr ? static_cast<int>(getDpi(window)) : 0;
-    return dpi > 0 ? dpi : SystemDpi();
-}
-
-// The system's message font at `dpi`; the metrics come at the system's DPI.
-HFONT MessageFont(int dpi) {
-    NONCLIENTMETRICSW metrics = {};
-    metrics.cbSize = sizeof(metrics);
-    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
-        return nullptr;
-    }
-    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, SystemDpi());
-    return CreateFontIndirectW(&metrics.lfMessageFont);
-}
-
-int Scale(int pixels, int dpi) { return MulDiv(pixels, dpi, 96); }
-
-// The height that `control`'s text takes at `width` pixels, drawn as a static control with
-// SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL draws it, in its font; 0 for no text.
-int NoteTextHeight(HWND control, int width) {
-    const int length = GetWindowTextLengthW(control);
-    if (length == 0) return 0;
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(control, &text[0], length + 1);
-    HDC dc = GetDC(control);
-    if (dc == nullptr) return 0;
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
-    RECT bounds = {0, 0, width, 0};
-    DrawTextW(dc, text.c_str(), length, &bounds,
-              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_EDITCONTROL);
-    if (old != nullptr) SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    return bounds.bottom - bounds.top;
-}
-
-void SizeDialog(HWND dialog, int clientWidth, int clientHeight) {
-    RECT frame = {0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
-    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-}
-
-// The notes, each as tall as its whole text, one under the other below the preview; the status
-// line under them, and the dialog as tall as that takes, never shorter than it opens.
-void LayOutNotes(HWND dialog, int dpi) {
-    const int x = Scale(kMargin, dpi);
-    const int width = Scale(kDialogClientWidth - 2 * kMargin, dpi);
-    int y = Scale(kNotesTop, dpi);
-    for (int id : {kInputNote, kPictureNote}) {
-        HWND note = GetDlgItem(dialog, id);
-        const int height = NoteTextHeight(note, width);
-        SetWindowPos(note, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-        if (height > 0) y += height + Scale(kNoteGap, dpi);
-    }
-    const int statusTop = std::max(y, Scale(kDialogClientHeight - kMargin - kStatusHeight, dpi));
-    SetWindowPos(GetDlgItem(dialog, kStatus), nullptr, x, statusTop, width,
-                 Scale(kStatusHeight, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-    SizeDialog(dialog, Scale(kDialogClientWidth, dpi),
-               statusTop + Scale(kStatusHeight + kMargin, dpi));
-}
-
-void PlaceControls(HWND dialog, int dpi) {
-    int count = 0;
-    const ControlSpec* specs = DialogControls(&count);
-    for (int i = 0; i < count; ++i) {
-        SetWindowPos(GetDlgItem(dialog, specs[i].id), nullptr, Scale(specs[i].x, dpi),
-                     Scale(specs[i].y, dpi), Scale(specs[i].width, dpi),
-                     Scale(specs[i].height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    SetWindowPos(GetDlgItem(dialog, kPreview), nullptr, Scale(kPreviewX, dpi),
-                 Scale(kPreviewY, dpi), Scale(kPreviewWidth, dpi), Scale(kPreviewHeight, dpi),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    LayOutNotes(dialog, dpi);
 }
 
 void ApplyFont(HWND dialog, DialogData* data, int dpi) {
@@ -295,8 +210,12 @@ void FillControls(HWND dialog, DialogData* data, const DialogState& state) {
     data->filling = false;
 }
 
-// The picture note as the dialog's window text.
-std::wstring PictureNoteText(const std::string& path) { return WidenUtf8(PictureNote(path, path)); }
+// Why the preview shows no picture, as the dialog's window text: the picture's note, or, for a
+// picture that could be drawn, the note of one drawn at no size, as wmpreview warns.
+std::wstring PictureNoteText(const DialogState& state) {
+    const std::string note = PictureNote(state.picturePath, state.picturePath);
+    return WidenUtf8(!note.empty() ? note : SizeNote(PairsFromState(state)));
+}
 
 void UpdateEnabled(HWND dialog, const DialogState& state) {
     const bool custom = Selection(dialog, kPaperList) == kPaperSizeCount;
@@ -354,7 +273,7 @@ void Refresh(HWND dialog) {
     DataOf(dialog)->last = state;
     SetPreviewSettings(GetDlgItem(dialog, kPreview), PairsFromState(state));
     const bool inputChanged = SetNote(dialog, kInputNote, inputNote);
-    const bool pictureChanged = SetNote(dialog, kPictureNote, PictureNoteText(state.picturePath));
+    const bool pictureChanged = SetNote(dialog, kPictureNote, PictureNoteText(state));
     if (inputChanged || pictureChanged) LayOutNotes(dialog, DataOf(dialog)->dpi);
     UpdateEnabled(dialog, state);
 }
@@ -423,8 +342,24 @@ void OnSave(HWND dialog) {
     }
 }
 
+// Each keystroke in a box is applied while it makes a number in range, so a box may be left
+// holding text the preview does not use ("6000" after 600 was applied): when it loses the focus
+// it shows the value in use, as the dialog writes it. The note that said why stays until the
+// next change.
+void ShowValueInUse(HWND dialog, DialogData* data, const BoxOfControl& entry) {
+    const std::wstring inUse = DecimalText(data->last.*entry.setting, entry.box->decimals);
+    if (TextOf(dialog, entry.id) == inUse) return;
+    data->filling = true;
+    SetText(dialog, entry.id, inUse);
+    data->filling = false;
+}
+
 void OnCommand(HWND dialog, DialogData* data, int id, int code) {
     if (data->filling) return;
+    if (code == EN_KILLFOCUS && NumberBoxOf(id) != nullptr) {
+        ShowValueInUse(dialog, data, *NumberBoxOf(id));
+        return;
+    }
     switch (id) {
         case kPaperList:
             if (code == CBN_SELCHANGE) OnPaperChosen(dialog, data);
@@ -506,6 +441,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             const Startup* startup = reinterpret_cast<const Startup*>(lParam);
             data = startup->data;
             SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
+            SetWindowTextW(dialog, L"Watermark preview settings");
             if (!CreateControls(dialog, data)) {
                 DestroyWindow(dialog);
                 return FALSE;
@@ -564,15 +500,6 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     return FALSE;
 }
 
-// An empty dialog template: the controls are made in WM_INITDIALOG, laid out in pixels for the
-// monitor's DPI rather than in dialog units.
-struct alignas(4) EmptyTemplate {
-    DLGTEMPLATE header;
-    WORD menu = 0;
-    WORD windowClass = 0;
-    wchar_t title[27] = L"Watermark preview settings";
-};
-
 }  // namespace
 
 HWND CreateSettingsDialog(HINSTANCE instance, const PluginCalls& calls, const DialogState& state,
@@ -590,8 +517,7 @@ HWND CreateSettingsDialog(HINSTANCE instance, const PluginCalls& calls, const Di
         *error = "the plug-in did not create a preview object";
         return nullptr;
     }
-    EmptyTemplate dialogTemplate = {};
-    dialogTemplate.header.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    EmptyDialogTemplate dialogTemplate(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
     dialogTemplate.header.x = 20;
     dialogTemplate.header.y = 20;
     dialogTemplate.header.cx = 300;
@@ -614,17 +540,4 @@ DialogState CurrentState(HWND dialog) {
 
 bool SaveDialogState(HWND dialog, const std::string& path, std::string* error) {
     return WriteSettingsFile(path, PairsFromState(CurrentState(dialog)), error);
-}
-
-void BecomeDpiAware() {
-    using SetContextFn = BOOL(WINAPI*)(HANDLE);
-    using SetAwareFn = BOOL(WINAPI*)();
-    const SetContextFn setContext = User32Function<SetContextFn>("SetProcessDpiAwarenessContext");
-    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, then the older per-monitor context.
-    if (setContext != nullptr &&
-        (setContext(reinterpret_cast<HANDLE>(-4)) || setContext(reinterpret_cast<HANDLE>(-3)))) {
-        return;
-    }
-    const SetAwareFn setAware = User32Function<SetAwareFn>("SetProcessDPIAware");
-    if (setAware != nullptr) setAware();
 }

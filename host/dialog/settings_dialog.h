@@ -8,6 +8,7 @@
 
 #include "host/dialog/dialog_state.h"
 #include "host/dialog/preview_control.h"
+#include "host/dialog/window_basics.h"
 
 // The controls' identifiers, for GetDlgItem; tests send them the messages a user's input would.
 enum DialogControl : int {
@@ -49,7 +50,3 @@ DialogState CurrentState(HWND dialog);
 
 // What the Save button does once the user has named a file.
 bool SaveDialogState(HWND dialog, const std::string& path, std::string* error);
-
-// Makes the process per-monitor DPI aware where the system can; older systems and Wine without
-// the call keep their own scaling.
-void BecomeDpiAware();

@@ -13,7 +13,9 @@
 
 #include "host/cli.h"
 #include "host/dialog/dialog_app.h"
+#include "host/dialog/dialog_layout.h"
 #include "host/dialog/settings_dialog.h"
+#include "host/dialog/text_window.h"
 #include "host/dialog/window_capture.h"
 #include "host/tests/gdi_object_count.h"
 #include "host/tests/host_test_support.h"
@@ -143,6 +145,31 @@ class DialogTest : public ::testing::Test {
         if (shown.width == 0) return ::testing::AssertionFailure() << "nothing read back";
         return SameImage(shown, PaintDirectly(pairs, shown.width, shown.height));
     }
+    // The whole client area as the screen shows it now, once every queued paint is done.
+    Image Window() {
+        Pump();
+        std::unique_ptr<Canvas> capture = CaptureClientArea(dialog_);
+        return capture ? ToImage(*capture) : Image();
+    }
+    // The same after every part of the window has been erased and painted anew. Repainting the
+    // preview rewrites the status line's time, so the line is given back the text it had: what
+    // is compared is where and how it is drawn.
+    Image RepaintedWindow() {
+        const std::wstring status = Text(kStatus);
+        const int before = Paints();
+        RedrawWindow(dialog_, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        WaitForPaint(before);
+        SetWindowTextW(Control(kStatus), status.c_str());
+        return Window();
+    }
+    // Where a control lies in the dialog's client area.
+    RECT Placed(int id) {
+        RECT placed = {};
+        GetWindowRect(Control(id), &placed);
+        MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&placed), 2);
+        return placed;
+    }
 
     static PluginLibrary* library_;
     static PluginCalls calls_;
@@ -159,6 +186,7 @@ class DialogControlTest : public DialogTest {
   public:
     using DialogTest::Choose;
     using DialogTest::Click;
+    using DialogTest::DragTrackbarTo;
     using DialogTest::Type;
 };
 
@@ -329,6 +357,47 @@ TEST_F(DialogTest, APictureThePluginCannotUseShowsNoPictureAndANote) {
     EXPECT_TRUE(ShowsPreviewOf(BasePairs()));
 }
 
+// A picture drawn at no size: a size of 0, or none given when the dialog opens (the size box then
+// shows 0), draws no picture, and the note under the preview says so as wmpreview warns of it;
+// a picture that cannot be drawn at all keeps its own note.
+TEST_F(DialogControlTest, APictureDrawnAtNoSizeShowsNoPictureAndSaysSo) {
+    SettingPairs noSize = BasePairs();
+    noSize.erase(noSize.begin() + 3);
+    struct Case {
+        const char* name;
+        SettingPairs opened;
+        std::function<void()> input;  // or null
+        const char* noteHolds;
+        bool drawnAt150;  // whether a size of 150 % then draws the picture
+    };
+    const Case cases[] = {
+        {"opened at size 0", With(BasePairs(), {{"piw_size", "0"}}), nullptr,
+         "The picture size is 0 (piw_size=0): the preview shows no picture", true},
+        {"opened without a size", noSize, nullptr, "The picture size is 0", true},
+        {"0 typed", BasePairs(), [this] { Type(kSizeEdit, L"0"); }, "The picture size is 0", true},
+        {"the slider at 0", BasePairs(), [this] { DragTrackbarTo(0); }, "The picture size is 0",
+         true},
+        {"a missing picture at size 0",
+         With(BasePairs(), {{"piw_size", "0"}, {"piw_filepath", "no-such-picture.bmp"}}), nullptr,
+         "does not exist", false},
+    };
+    SettingPairs noPicture = BasePairs();
+    noPicture.erase(noPicture.begin() + 2);
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        Open(entry.opened);
+        if (entry.input) Drive(entry.input);
+        EXPECT_TRUE(ShowsPreviewOf(noPicture));
+        const std::string note = NarrowToUtf8(Text(kPictureNote).c_str());
+        EXPECT_NE(note.find(entry.noteHolds), std::string::npos) << note;
+        Drive([this] { Type(kSizeEdit, L"150"); });
+        EXPECT_EQ(Text(kPictureNote).empty(), entry.drawnAt150);
+        EXPECT_TRUE(ShowsPreviewOf(entry.drawnAt150 ? BasePairs() : noPicture));
+        DestroyWindow(dialog_);
+        Pump();
+    }
+}
+
 // The pixels where two pictures differ: their bounding box, empty when none do.
 RECT Differing(const Image& a, const Image& b) {
     RECT box = {a.width, a.height, 0, 0};
@@ -428,6 +497,53 @@ TEST_F(DialogTest, ANumberBoxRefusesWhatItCannotHoldAndSaysSo) {
     }
 }
 
+// Each keystroke is applied while the box holds a number in its range, so typing 6000 in the
+// width box applies 600 and keeps it; when the box loses the focus (Tab) it shows the value the
+// preview uses, as the dialog writes it, and the note that said why stays.
+TEST_F(DialogTest, ABoxThatLosesTheFocusShowsTheValueInUse) {
+    struct Case {
+        int box;
+        const wchar_t* typed;
+        const wchar_t* shows;   // after Tab
+        SettingPairs inUse;     // the settings that differ from the opening ones
+        const char* noteHolds;  // the red note after Tab, or null for none
+    };
+    const Case cases[] = {
+        {kPaperWidth, L"6000", L"600", {{"documentsize_x", "60000"}}, "the preview keeps 600."},
+        {kSizeEdit, L"1001", L"100", {{"piw_size", "1000"}}, "the preview keeps 100."},
+        {kOffsetX, L"-", L"0", {}, "the preview keeps 0."},
+        {kOffsetY, L"0,25", L"0.25", {{"piw_positiony_inch", "250"}}, nullptr},
+        {kPaperWidth, L"210.004", L"210", {}, nullptr},
+        {kOffsetX, L"1.5", L"1.5", {{"piw_positionx_inch", "1500"}}, nullptr},
+    };
+    const SettingPairs custom = With(BasePairs(), {{"piw_position", "custom"}});
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(NarrowToUtf8(entry.typed));
+        Open(custom);
+        Choose(kPaperList, kPaperSizeCount);  // the width box takes input
+        Pump();
+        SetFocus(Control(entry.box));
+        SendMessageW(Control(entry.box), EM_SETSEL, 0, -1);
+        for (const wchar_t* c = entry.typed; *c != L'\0'; ++c) {
+            Drive([&] { PostMessageW(Control(entry.box), WM_CHAR, *c, 1); });
+        }
+        EXPECT_EQ(Text(entry.box), entry.typed);
+        PostMessageW(Control(entry.box), WM_KEYDOWN, VK_TAB, 1);
+        Pump();
+        EXPECT_NE(GetFocus(), Control(entry.box)) << "Tab left the box";
+        EXPECT_EQ(Text(entry.box), entry.shows);
+        EXPECT_TRUE(ShowsPreviewOf(With(custom, entry.inUse)));
+        const std::string note = NarrowToUtf8(Text(kInputNote).c_str());
+        if (entry.noteHolds != nullptr) {
+            EXPECT_NE(note.find(entry.noteHolds), std::string::npos) << note;
+        } else {
+            EXPECT_EQ(note, "");
+        }
+        DestroyWindow(dialog_);
+        Pump();
+    }
+}
+
 // A path longer than its box: the box shows its end, where the file's name is, and the note
 // about a picture that does not exist shows every line of its text.
 TEST_F(DialogTest, ALongPathShowsItsEndAndItsNoteWhole) {
@@ -479,13 +595,117 @@ TEST_F(DialogTest, ALongPathShowsItsEndAndItsNoteWhole) {
     }
 }
 
+// The status line comes a margin under the lowest of the preview and the notes, and the dialog
+// ends a margin under it: no empty band, with or without notes, while the preview keeps its size.
+TEST_F(DialogTest, TheStatusLineComesRightUnderThePreviewAndTheNotes) {
+    struct Case {
+        const char* name;
+        const char* picture;
+        const wchar_t* sizeText;  // typed into the size box, or null
+    };
+    const Case cases[] = {
+        {"no note", nullptr, nullptr},
+        {"the picture's note", "no-such-picture.bmp", nullptr},
+        {"both notes", "no-such-picture.bmp", L"1001"},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        Open(entry.picture != nullptr ? With(BasePairs(), {{"piw_filepath", entry.picture}})
+                                      : BasePairs());
+        if (entry.sizeText != nullptr) Drive([&] { Type(kSizeEdit, entry.sizeText); });
+        const int margin = Scale(kMargin, WindowDpi(dialog_));
+        int above = Placed(kPreview).bottom;
+        for (int note : {kInputNote, kPictureNote}) {
+            if (!Text(note).empty()) above = std::max<int>(above, Placed(note).bottom);
+        }
+        RECT client = {};
+        GetClientRect(dialog_, &client);
+        const RECT status = Placed(kStatus);
+        EXPECT_GE(status.top, above);
+        EXPECT_LE(status.top, above + margin);
+        EXPECT_EQ(client.bottom - status.bottom, margin);
+        // wmpreview's default canvas at 96 dpi; scaled, the border stays a few pixels wide.
+        const int dpi = WindowDpi(dialog_);
+        RECT preview = {};
+        GetClientRect(Control(kPreview), &preview);
+        EXPECT_NEAR(preview.right, MulDiv(300, dpi, 96), dpi == 96 ? 0 : 4);
+        EXPECT_NEAR(preview.bottom, MulDiv(424, dpi, 96), dpi == 96 ? 0 : 4);
+        DestroyWindow(dialog_);
+        Pump();
+    }
+}
+
+// A note that comes or goes moves the notes under it and the status line, and the dialog grows or
+// shrinks to hold them: what the screen shows afterwards is what a fresh repaint of the whole
+// window draws, with no line left where a note was and the status line whole inside its box.
+TEST_F(DialogTest, ANoteThatComesOrGoesLeavesTheWindowAsAFreshRepaintDrawsIt) {
+    std::string longPath = "C:\\";
+    for (int i = 0; i < 4; ++i) longPath += "a folder with a long name " + std::to_string(i) + "\\";
+    longPath += "the-picture.bmp";
+    struct Step {
+        const char* name;
+        int box;
+        wchar_t typed;        // a character typed, or 0
+        const wchar_t* text;  // else the box's new text
+        bool inputNote;       // whether the red note shows afterwards
+    };
+    const Step steps[] = {
+        {"an empty box adds the red note", kSizeEdit, 0, L"", true},
+        {"a number takes it away", kSizeEdit, 0, L"1", false},
+        {"one out of range adds it again", kSizeEdit, 0, L"1001", true},
+        {"a refused character changes it", kSizeEdit, L'x', nullptr, true},
+        {"a number in range takes it away", kSizeEdit, 0, L"100", false},
+    };
+    for (const std::string& picture : {std::string("no-such-picture.bmp"), longPath}) {
+        SCOPED_TRACE(picture);
+        Open(With(BasePairs(), {{"piw_filepath", picture}}));
+        ASSERT_NE(Text(kPictureNote), L"");
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            if (step.typed != 0) {
+                SendMessageW(Control(step.box), WM_CHAR, step.typed, 1);
+            } else {
+                Drive([&] { Type(step.box, step.text); });
+            }
+            ASSERT_EQ(Text(kInputNote).empty(), !step.inputNote);
+            const Image shown = Window();
+            ASSERT_GT(shown.width, 0) << "nothing read back";
+            EXPECT_TRUE(SameImage(shown, RepaintedWindow()));
+
+            RECT client = {};
+            GetClientRect(dialog_, &client);
+            const RECT status = Placed(kStatus);
+            EXPECT_GE(status.top, Placed(kPictureNote).bottom);
+            EXPECT_GE(status.top, Placed(kInputNote).bottom);
+            EXPECT_LE(status.bottom, client.bottom);
+            EXPECT_GE(status.left, client.left);
+            EXPECT_LE(status.right, client.right);
+            // The line's text is as tall as a line of its font, and its box holds that.
+            RECT inside = {};
+            GetClientRect(Control(kStatus), &inside);
+            HDC dc = GetDC(Control(kStatus));
+            HGDIOBJ old = SelectObject(
+                dc, reinterpret_cast<HFONT>(SendMessageW(Control(kStatus), WM_GETFONT, 0, 0)));
+            TEXTMETRICW metrics = {};
+            GetTextMetricsW(dc, &metrics);
+            SelectObject(dc, old);
+            ReleaseDC(Control(kStatus), dc);
+            EXPECT_GE(inside.bottom, metrics.tmHeight);
+        }
+        DestroyWindow(dialog_);
+        Pump();
+    }
+}
+
 // A GUI program's stderr goes nowhere when it is started from Explorer: a command-line error
 // shows in a message box too, unless WMP_DIALOG_NO_MESSAGE_BOX is set, as scripts and tests set
 // it. A thread watches for the box and closes it.
 struct BoxWatch {
+    const wchar_t* title = L"wmdialog";
     volatile LONG done = 0;
     bool seen = false;
     std::wstring text;
+    std::function<void(HWND)> inspect;  // on the watching thread, before the box is closed
 };
 
 BOOL CALLBACK AddChildText(HWND child, LPARAM watch) {
@@ -498,9 +718,10 @@ BOOL CALLBACK AddChildText(HWND child, LPARAM watch) {
 DWORD WINAPI CloseTheBox(void* parameter) {
     BoxWatch* watch = static_cast<BoxWatch*>(parameter);
     while (InterlockedCompareExchange(&watch->done, 0, 0) == 0) {
-        HWND box = FindWindowW(L"#32770", L"wmdialog");
+        HWND box = FindWindowW(L"#32770", watch->title);
         if (box != nullptr && IsWindowVisible(box)) {
             EnumChildWindows(box, AddChildText, reinterpret_cast<LPARAM>(watch));
+            if (watch->inspect) watch->inspect(box);
             watch->seen = true;
             PostMessageW(box, WM_COMMAND, IDOK, 0);
             return 0;
@@ -531,6 +752,91 @@ TEST(DialogAppTest, ACommandLineErrorShowsInAMessageBoxUnlessToldNot) {
         }
     }
     _putenv("WMP_DIALOG_NO_MESSAGE_BOX=");
+}
+
+// What the help window showed: its text, whether its font is of a fixed pitch and as tall as the
+// message font at the window's DPI, and how many lines end out of sight.
+struct HelpSeen {
+    std::wstring text;
+    bool fixedPitch = false;
+    LONG fontHeight = 0;
+    LONG messageFontHeight = 0;
+    int lines = 0;
+    int linesOutOfSight = 0;
+};
+
+void InspectHelp(HWND window, HelpSeen* seen) {
+    HWND box = GetDlgItem(window, kTextWindowText);
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(box, &text[0], static_cast<int>(text.size()))));
+    for (wchar_t c : text) {
+        if (c != L'\r') seen->text += c;
+    }
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
+    LOGFONTW described = {};
+    GetObjectW(font, sizeof(described), &described);
+    seen->fontHeight = described.lfHeight;
+    HFONT messageFont = MessageFont(WindowDpi(window));
+    GetObjectW(messageFont, sizeof(described), &described);
+    seen->messageFontHeight = described.lfHeight;
+    DeleteObject(messageFont);
+
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SIZE narrow = {}, wide = {};
+    GetTextExtentPoint32W(dc, L"iiiiiiiiii", 10, &narrow);
+    GetTextExtentPoint32W(dc, L"WWWWWWWWWW", 10, &wide);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    // TMPF_FIXED_PITCH set means a variable pitch.
+    seen->fixedPitch = (metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0 && narrow.cx == wide.cx;
+
+    // The box draws the lines of its formatting rectangle, which lies inside its client area.
+    RECT shown = {};
+    SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
+    seen->lines = static_cast<int>(SendMessageW(box, EM_GETLINECOUNT, 0, 0));
+    for (int line = 0; line < seen->lines; ++line) {
+        const LRESULT start = SendMessageW(box, EM_LINEINDEX, line, 0);
+        const LRESULT length = SendMessageW(box, EM_LINELENGTH, start, 0);
+        if (length == 0) continue;
+        const LRESULT last = SendMessageW(box, EM_POSFROMCHAR, start + length - 1, 0);
+        const int x = static_cast<short>(LOWORD(last));
+        const int y = static_cast<short>(HIWORD(last));
+        if (x < shown.left || x + metrics.tmAveCharWidth > shown.right || y < shown.top ||
+            y + metrics.tmHeight > shown.bottom) {
+            ++seen->linesOutOfSight;
+        }
+    }
+}
+
+// --help goes to stderr and, for a program started without a console, into a window of its own:
+// a message box's proportional font would jumble its columns. The window holds the same text in
+// a fixed-pitch font as tall as the message font, every line whole on a screen that has room.
+TEST(DialogAppTest, TheHelpShowsInAFixedPitchFontWhole) {
+    _putenv("WMP_DIALOG_NO_MESSAGE_BOX=");
+    HelpSeen seen;
+    BoxWatch watch;
+    watch.title = L"wmdialog --help";
+    watch.inspect = [&seen](HWND window) { InspectHelp(window, &seen); };
+    HANDLE watcher = CreateThread(nullptr, 0, CloseTheBox, &watch, 0, nullptr);
+    ASSERT_NE(watcher, nullptr);
+    std::ostringstream err;
+    EXPECT_EQ(RunDialogApp({"--help"}, err), kExitOk);
+    InterlockedExchange(&watch.done, 1);
+    WaitForSingleObject(watcher, INFINITE);
+    CloseHandle(watcher);
+    ASSERT_TRUE(watch.seen) << "no help window";
+    const std::string help = err.str();
+    ASSERT_NE(help.find("Usage: wmdialog"), std::string::npos) << help;
+    EXPECT_EQ(NarrowToUtf8(seen.text.c_str()), help);
+    EXPECT_TRUE(seen.fixedPitch);
+    EXPECT_EQ(seen.fontHeight, seen.messageFontHeight);
+    // The text ends with a line break, after which the box has an empty line.
+    EXPECT_EQ(seen.lines, std::count(help.begin(), help.end(), '\n') + 1)
+        << "each line of the text is one line of the box";
+    EXPECT_EQ(seen.linesOutOfSight, 0);
 }
 
 // The status line says the resolution the plug-in painted at, read from its device context.
