@@ -1,6 +1,7 @@
 # Checks shared by check_install.sh and check_package.sh; sourced, not run.
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# printf, not echo: a Windows path's backslashes stay as they are.
+fail() { printf 'FAIL: %s\n' "$*"; failures=$((failures + 1)); }
 
 expect_files() {  # ROOT FILE...: every FILE lies under ROOT
   root=$1; shift
@@ -27,7 +28,7 @@ expect_sample_render() {
     fail "$program did not use the installed sample picture: $(cat "$elsewhere/out.txt")"
   # The sample settings beside the picture name it from their own folder: run from elsewhere,
   # they draw it, with no warning.
-  sample=$(sed -n 's/^  piw_filepath=//p' "$elsewhere/out.txt")
+  sample=$(sed -n 's/^  piw_filepath=//p' "$elsewhere/out.txt" | tr -d '\r')
   settings=${sample%watermark.bmp}my-settings.txt
   (cd "$elsewhere" && env -u LD_LIBRARY_PATH $emulator "$program" -s "$settings" -o set.png \
     >set.txt 2>set-err.txt) || fail "$program -s $settings failed: $(cat "$elsewhere/set-err.txt")"
