@@ -113,7 +113,8 @@ PictureVerdict CheckBmp(const FileHead& file) {
     }
     const std::uint64_t pixelsAt = bmp_layout::PixelDataOffset(h);
     if (h.compression == kRle8 || h.compression == kRle4) {
-        // Run-length data has no length of its own to check; the first code must be there.
+        // Whether the codes end inside the file, where the header's length of them runs past
+        // its end, takes them walked, as the plug-in does; here the first code must be there.
         if (file.size < pixelsAt + 2) return CutShort("pixels", pixelsAt + 2, file.size);
         return PictureVerdict{};
     }

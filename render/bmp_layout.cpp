@@ -29,6 +29,7 @@ void ReadInfoHeader(const unsigned char* head, Headers* h) {
     h->height = static_cast<std::int32_t>(ReadU32(info + 8));
     h->bitCount = ReadU16(info + 14);
     h->compression = ReadU32(info + 16);
+    h->imageSize = ReadU32(info + 20);
     h->colorsUsed = ReadU32(info + 32);
 }
 
@@ -107,14 +108,22 @@ std::optional<RunLengthData> FindRunLengthData(const unsigned char* head, std::s
     data.offset = PixelDataOffset(*h);
     data.fourBits = h->compression == kRle4;
     data.rows = h->height < 0 ? -h->height : h->height;
+    data.length = h->imageSize;
+    data.topDown = h->height < 0;
     return data;
 }
 
+bool CodesLengthInsideFile(const RunLengthData& data, std::uint64_t fileSize) {
+    return data.offset <= fileSize && data.length <= fileSize - data.offset;
+}
+
 void RunLengthWalk::Feed(const unsigned char* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count && state_ != State::kEnded; ++i) {
+    const auto codes = static_cast<std::size_t>(std::min<std::uint64_t>(count, lengthLeft_));
+    lengthLeft_ -= codes;
+    for (std::size_t i = 0; i < codes && state_ != State::kEnded; ++i) {
         if (state_ == State::kLiteral) {
             // The literal's indices, padded to a 16-bit boundary, are skipped whole.
-            const std::uint64_t skip = std::min<std::uint64_t>(literalLeft_, count - i);
+            const std::uint64_t skip = std::min<std::uint64_t>(literalLeft_, codes - i);
             literalLeft_ -= skip;
             i += static_cast<std::size_t>(skip) - 1;
             if (literalLeft_ == 0) state_ = State::kCount;

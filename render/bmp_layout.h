@@ -34,6 +34,7 @@ struct Headers {
     std::uint32_t bitCount = 0;
     std::uint32_t compression = kRgb;
     std::uint32_t colorsUsed = 0;
+    std::uint32_t imageSize = 0;  // biSizeImage: for run-length data, the length of its codes
 };
 
 std::uint32_t ReadU16(const unsigned char* bytes);
@@ -50,8 +51,8 @@ void ReadInfoHeader(const unsigned char* head, Headers* h);
 std::uint64_t PixelDataOffset(const Headers& h);
 
 // Where the pixel data the headers describe ends, for the encodings whose data length follows
-// from them (uncompressed and bit fields); nothing for run-length data, which has no length of its
-// own. Past any file's end (the maximum) where the product would overflow.
+// from them (uncompressed and bit fields); nothing for run-length data, whose length is what the
+// header says of it. Past any file's end (the maximum) where the product would overflow.
 std::optional<std::uint64_t> PixelDataEnd(const Headers& h);
 
 // Whether a file of `fileSize` bytes that begins with `head` (its first min(kHeadBytes, size)
@@ -71,23 +72,31 @@ bool HeadersOutsideFile(const unsigned char* head, std::size_t headSize, std::ui
 // another faults), so none is ever given one.
 bool PixelsInsideFileHeader(const unsigned char* head, std::size_t headSize);
 
-// Where a run-length file's codes start and what they code, or nothing for another file (or one
-// whose headers cannot be read this far).
+// Where a run-length file's codes start, how long its header says they are and what they code,
+// or nothing for another file (or one whose headers cannot be read this far).
 struct RunLengthData {
     std::uint64_t offset = 0;
     bool fourBits = false;
     std::int64_t rows = 0;
+    // biSizeImage: the Windows loaders read no code past it, and with 0 they read none.
+    std::uint64_t length = 0;
+    bool topDown = false;  // a negative height, which run-length data must not have
 };
 std::optional<RunLengthData> FindRunLengthData(const unsigned char* head, std::size_t headSize);
 
+// Whether all the header's length of codes lies inside a file of `fileSize` bytes: a loader then
+// reads inside it whatever the codes say.
+bool CodesLengthInsideFile(const RunLengthData& data, std::uint64_t fileSize);
+
 // Run-length codes walked as a loader decodes them, fed the data piece by piece: whether they
 // reach their end (the end-of-bitmap code, or ends of lines and moves past the last row) within
-// what was fed. Run-length data has no length of its own, so a file cut short shows only so: a
-// loader goes on reading past its end, through whatever memory lies there.
+// what was fed and within the header's length of them (bytes fed past that length are no codes).
+// A file cut short shows only so: where the header's length runs past the file's end, a loader
+// goes on reading past it until the codes end, through whatever memory lies there.
 class RunLengthWalk {
   public:
     explicit RunLengthWalk(const RunLengthData& data)
-        : fourBits_(data.fourBits), rows_(data.rows) {}
+        : fourBits_(data.fourBits), rows_(data.rows), lengthLeft_(data.length) {}
     // Takes the next bytes of the codes.
     void Feed(const unsigned char* bytes, std::size_t count);
     bool Ended() const { return state_ == State::kEnded; }
@@ -98,6 +107,7 @@ class RunLengthWalk {
     void NextRows(std::int64_t rows);
     bool fourBits_;
     std::int64_t rows_;
+    std::uint64_t lengthLeft_;
     std::int64_t row_ = 0;
     State state_ = State::kCount;
     unsigned count_ = 0;

@@ -57,8 +57,9 @@ std::optional<DWORD> ReadOn(const FileHandle& file, unsigned char* buffer, DWORD
     return held;
 }
 
-// Whether the run-length codes that start at `data.offset` end inside the file; `head` holds the
-// file's first `held` bytes, and the file is read on from there.
+// Whether the run-length codes that start at `data.offset` end inside the file, within the
+// header's length of them; `head` holds the file's first `held` bytes, and the file is read on
+// from there.
 bool RunLengthCodesEndInFile(const FileHandle& file, const bmp_layout::RunLengthData& data,
                              const unsigned char* head, std::uint64_t held) {
     bmp_layout::RunLengthWalk walk(data);
@@ -78,24 +79,38 @@ bool RunLengthCodesEndInFile(const FileHandle& file, const bmp_layout::RunLength
     return walk.Ended();
 }
 
-// Whether the picture's file holds its headers whole and the pixel data they describe, after
-// them. The system's loader reads such data past the end of a file that was cut short (one still
-// being copied, say), and one loader faults doing so, leaving behind the objects it had made: such
-// a file is never handed to it, on any target, and the sheet is drawn without the picture.
-// Uncompressed rows must lie in the file; run-length codes, which have no length of their own, must
-// reach their end in it. Only a file on a disk is read: a pipe or a device named like a picture
-// could block the repaint. A file the check cannot read is refused too: it could be just such a
-// file.
-bool PictureDataInsideFile(const WString& path) {
+// Whether the run-length codes of a file of `fileSize` bytes may be handed to the system's
+// loader. The loaders read no more codes than the header's length of them: where all of that
+// length lies in the file, whatever the codes say, else where the codes end before the file does.
+// Top-down rows, which run-length data must not have, are refused, so that every build draws the
+// sheet without such a picture: Wine's loaders make a black bitmap of it, while Windows' own
+// loader is reported to make none of any top-down file.
+bool RunLengthDataFitForLoader(const FileHandle& file, std::uint64_t fileSize,
+                               const bmp_layout::RunLengthData& data, const unsigned char* head,
+                               std::uint64_t held) {
+    if (data.topDown) return false;
+    return bmp_layout::CodesLengthInsideFile(data, fileSize) ||
+           RunLengthCodesEndInFile(file, data, head, held);
+}
+
+// Whether the picture's file may be handed to the system's loader: it holds its headers whole and
+// the pixel data they describe, after them. The system's loader reads such data past the end of a
+// file that was cut short (one still being copied, say), and one loader faults doing so, leaving
+// behind the objects it had made: such a file is never handed to it, on any target, and the sheet
+// is drawn without the picture. Uncompressed rows must lie in the file; run-length codes must lie
+// in it as far as the loader reads them. Only a file on a disk is read: a pipe or a device named
+// like a picture could block the repaint. A file the check cannot read is refused too: it could
+// be just such a file.
+bool PictureFitForLoader(const WString& path) {
     const FileHandle file(sys::CreateFileW(path.c_str(), GENERIC_READ,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file || sys::GetFileType(file.get()) != FILE_TYPE_DISK) return false;
     LARGE_INTEGER size = {};
     if (!sys::GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return false;
+    const auto fileSize = static_cast<std::uint64_t>(size.QuadPart);
     unsigned char head[bmp_layout::kHeadBytes];
     const std::optional<DWORD> held = ReadOn(file, head, sizeof(head));
-    const auto fileSize = static_cast<std::uint64_t>(size.QuadPart);
     if (!held || bmp_layout::PixelsInsideFileHeader(head, *held) ||
         bmp_layout::HeadersOutsideFile(head, *held, fileSize) ||
         bmp_layout::PixelDataOutsideFile(head, *held, fileSize)) {
@@ -103,7 +118,7 @@ bool PictureDataInsideFile(const WString& path) {
     }
     const std::optional<bmp_layout::RunLengthData> runs =
         bmp_layout::FindRunLengthData(head, *held);
-    return !runs || RunLengthCodesEndInFile(file, *runs, head, *held);
+    return !runs || RunLengthDataFitForLoader(file, fileSize, *runs, head, *held);
 }
 
 }  // namespace
@@ -129,7 +144,7 @@ void DrawWatermarkPicture(HDC dc, HDC target, const RECT& sheet, const SIZE& pap
     sys::SelectClipRgn(target, region.get());
 
     const WString repeat = settings.Read(keys::kRepeat);
-    if (!PictureDataInsideFile(path)) return;
+    if (!PictureFitForLoader(path)) return;
     const GdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
         sys::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
     if (!bitmap) return;

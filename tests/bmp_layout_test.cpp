@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "render/bmp_layout.h"
@@ -13,12 +14,16 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
+// What a header that gives no bound of its own would say: more than any case feeds.
+constexpr std::uint64_t kUnbounded = 0xffffffffu;
+
 struct WalkCase {
     const char* name;
     bool fourBits;
     std::int64_t rows;
     Bytes codes;
     bool ended;
+    std::uint64_t length = kUnbounded;  // the header's image size
 };
 
 TEST(RunLengthWalk, EndsAtTheEndOfBitmapOrPastTheLastRowAndNowhereElse) {
@@ -36,11 +41,18 @@ TEST(RunLengthWalk, EndsAtTheEndOfBitmapOrPastTheLastRowAndNowhereElse) {
         {"RLE4 literal of 5 takes 3 bytes and a pad", true, 1, {0, 5, 0, 0, 0, 0, 0, 1}, true},
         {"RLE4 literal cut", true, 1, {0, 5, 0, 0, 0, 0, 0}, false},
         {"nothing", false, 1, {}, false},
+        // The header's length of the codes: bytes past it are no codes.
+        {"the end of bitmap inside the length", false, 9, {3, 1, 0, 1}, true, 4},
+        {"the end of bitmap cut off by the length", false, 9, {3, 1, 0, 1}, false, 3},
+        {"ends of lines past the length", false, 2, {3, 1, 0, 0, 2, 2, 0, 0}, false, 6},
+        {"a length of 0", false, 1, {0, 1}, false, 0},
+        {"a literal running past the length", false, 1, {0, 3, 1, 2, 3, 0, 0, 1}, false, 5},
     };
     for (const WalkCase& c : cases) {
         // Whole, and a byte at a time: where the pieces break must not matter.
         for (const bool bytewise : {false, true}) {
-            bmp_layout::RunLengthWalk walk(bmp_layout::RunLengthData{0, c.fourBits, c.rows});
+            bmp_layout::RunLengthWalk walk(
+                bmp_layout::RunLengthData{0, c.fourBits, c.rows, c.length, false});
             if (bytewise) {
                 for (const unsigned char byte : c.codes) walk.Feed(&byte, 1);
             } else {
@@ -89,6 +101,52 @@ TEST(PixelDataOutsideFile, RowsMustLieInTheFileAndRunLengthDataMustStartThere) {
         const std::size_t head =
             c.file.size() < bmp_layout::kHeadBytes ? c.file.size() : bmp_layout::kHeadBytes;
         EXPECT_EQ(bmp_layout::PixelDataOutsideFile(c.file.data(), head, size), c.outside) << c.name;
+    }
+}
+
+TEST(FindRunLengthData, TakesTheLengthAndTheRowOrderFromTheHeader) {
+    struct Case {
+        std::int32_t height;
+        std::uint32_t compression;
+        std::size_t codes;
+    };
+    for (const Case& c : {Case{4, 1, 16}, Case{-4, 2, 8}, Case{3, 1, 0}}) {
+        const Bytes file = File(4, c.height, c.compression == 1 ? 8 : 4, c.compression, 0, c.codes);
+        const std::optional<bmp_layout::RunLengthData> data =
+            bmp_layout::FindRunLengthData(file.data(), file.size());
+        ASSERT_TRUE(data.has_value()) << "height " << c.height;
+        EXPECT_EQ(data->offset, 14u + 40u + 4u * (c.compression == 1 ? 256u : 16u));
+        EXPECT_EQ(data->length, c.codes) << "biSizeImage, as the file's writer set it";
+        EXPECT_EQ(data->fourBits, c.compression == 2);
+        EXPECT_EQ(data->rows, c.height < 0 ? -c.height : c.height);
+        EXPECT_EQ(data->topDown, c.height < 0);
+    }
+    const Bytes rows = File(2, 2, 24, 0, 54, 16);
+    EXPECT_FALSE(bmp_layout::FindRunLengthData(rows.data(), rows.size()).has_value())
+        << "uncompressed rows";
+}
+
+TEST(CodesLengthInsideFile, AllOfTheHeadersLengthFromTheOffsetMustLieInTheFile) {
+    struct Case {
+        std::uint64_t offset;
+        std::uint64_t length;
+        std::uint64_t fileSize;
+        bool inside;
+    };
+    const Case cases[] = {
+        {100, 16, 116, true},
+        {100, 16, 115, false},
+        {100, 0, 100, true},
+        {100, 0, 99, false},
+        {100, 8, 116, true},
+        {0xfffffff0u, 8, 200, false},
+        {100, 0xffffffffu, 1000, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bmp_layout::CodesLengthInsideFile(
+                      bmp_layout::RunLengthData{c.offset, false, 4, c.length, false}, c.fileSize),
+                  c.inside)
+            << c.length << " bytes at " << c.offset << " of a file of " << c.fileSize;
     }
 }
 

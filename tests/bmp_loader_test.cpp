@@ -355,6 +355,70 @@ TEST_F(CraftedBmp, RunLengthDataCutShortDecodesAsIfZerosFollowed) {
     }
 }
 
+// The header's image size is the length of run-length codes: the loader reads none past it (with
+// 0, none at all), and the runs and literals drawn since a row began or the cursor last moved show
+// only once an end of line, a move or the end of the bitmap follows them inside that length; the
+// rest is black. Measured under Wine at every length of these codes, the same for x86, x64 and
+// ARM64; the cases are the lengths where the picture changes.
+TEST_F(CraftedBmp, RunLengthCodesEndAtTheHeadersLength) {
+    const std::vector<std::uint8_t> codes = {
+        2, 1, 0, 2, 1, 0, 1, 2, 0, 0,  // bottom row: two red, a move right by 1, one green
+        0, 3, 3, 1, 2, 0, 0, 1,        // top row: blue, red, green (a literal), end of bitmap
+    };
+    const auto eightBits = [&codes](std::uint32_t length) {
+        std::vector<std::uint8_t> file =
+            MakeBmp(4, 2, 8, BI_RLE8, {0x808080, 0xff0000, 0x00ff00, 0x0000ff}, codes);
+        for (int i = 0; i < 4; ++i) file[34 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+        return file;
+    };
+    // Four rows of four (RLE4), red, green, blue and yellow from the bottom: 16 bytes of codes.
+    const auto fourRows = [](std::uint32_t length) {
+        return fixtures::FourRunLengthRows(true, length, false);
+    };
+    constexpr std::uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff;
+    constexpr std::uint32_t kYellow = 0xffff00;
+    const std::vector<std::uint32_t> firstRun = {0, 0, 0, 0, kRed, kRed, 0, 0};
+    const std::vector<std::uint32_t> bottomRow = {0, 0, 0, 0, kRed, kRed, 0, kGreen};
+    const std::vector<std::uint32_t> whole = {kBlue, kRed, kGreen, 0, kRed, kRed, 0, kGreen};
+    const std::vector<std::uint32_t> red(4, kRed), green(4, kGreen), blue(4, kBlue),
+        yellow(4, kYellow), black(4, 0);
+    const auto rows = [](std::initializer_list<std::vector<std::uint32_t>> top) {
+        std::vector<std::uint32_t> pixels;
+        for (const std::vector<std::uint32_t>& row : top) {
+            pixels.insert(pixels.end(), row.begin(), row.end());
+        }
+        return pixels;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        std::vector<std::uint32_t> expected;  // top row first
+    };
+    const Case cases[] = {
+        {"no codes", eightBits(0), std::vector<std::uint32_t>(8, 0)},
+        {"a run with nothing after it", eightBits(2), std::vector<std::uint32_t>(8, 0)},
+        {"the move's second byte cut off", eightBits(3), std::vector<std::uint32_t>(8, 0)},
+        {"the move shows the run before it, its steps cut off", eightBits(4), firstRun},
+        {"the run after the move, nothing after it", eightBits(8), firstRun},
+        {"the end of line shows it", eightBits(10), bottomRow},
+        {"a literal, nothing after it", eightBits(16), bottomRow},
+        {"the end of bitmap's second byte cut off", eightBits(17), bottomRow},
+        {"all the codes", eightBits(18), whole},
+        {"a length past the file's end, which the codes do not reach", eightBits(0xffffffffu),
+         whole},
+        {"RLE4, no codes", fourRows(0), rows({black, black, black, black})},
+        {"RLE4, the second row without its end of line", fourRows(6),
+         rows({black, black, black, red})},
+        {"RLE4, half the codes", fourRows(8), rows({black, black, green, red})},
+        {"RLE4, all the codes", fourRows(16), rows({yellow, blue, green, red})},
+    };
+    for (const Case& c : cases) {
+        const Loaded loaded = LoadBytes(c.file);
+        ASSERT_TRUE(loaded.ok) << c.what;
+        EXPECT_EQ(loaded.pixels, c.expected) << c.what;
+    }
+}
+
 TEST_F(CraftedBmp, PixelDataCutShortReadsAsIndexZero) {
     const std::vector<std::uint32_t> palette = {0x123456, 0xff0000, 0x0000ff};
     const Loaded loaded = LoadBytes(MakeBmp(4, 2, 8, BI_RGB, palette, {1, 2}));  // 2 of 8 bytes

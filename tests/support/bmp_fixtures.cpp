@@ -133,4 +133,25 @@ std::vector<std::uint8_t> MakeBmp(std::int32_t width, std::int32_t height, int b
     return out;
 }
 
+std::vector<std::uint8_t> FourRunLengthRows(bool fourBits, std::uint32_t length, bool topDown) {
+    const std::vector<std::uint32_t> palette = {0x808080, 0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
+    std::vector<std::uint8_t> codes;
+    for (std::uint8_t index = 1; index <= 4; ++index) {
+        const std::uint8_t pair = static_cast<std::uint8_t>(index << 4 | index);
+        codes.insert(codes.end(), {4, fourBits ? pair : index, 0,
+                                   index == 4 ? std::uint8_t{1} : std::uint8_t{0}});
+    }
+    std::vector<std::uint8_t> file = MakeBmp(4, topDown ? -4 : 4, fourBits ? 4 : 8,
+                                             fourBits ? BI_RLE4 : BI_RLE8, palette, codes);
+    for (int i = 0; i < 4; ++i) file[34 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+    return file;
+}
+
+bool WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(stream);
+}
+
 }  // namespace fixtures

@@ -39,6 +39,16 @@ std::vector<std::uint8_t> MakeBmp(std::int32_t width, std::int32_t height, int b
                                   const std::vector<std::uint32_t>& table,
                                   const std::vector<std::uint8_t>& data);
 
+// A 4 x 4 run-length picture (RLE4 or RLE8) of four rows of one colour each: red, green, blue
+// and yellow from the bottom up (entry 0 of its table is grey, so black shows only where nothing
+// was drawn). Each row is one run and an end of line, the last an end of the bitmap: 16 bytes of
+// codes, of which the header's image size claims `length`; its height is negative if `topDown`.
+constexpr std::uint32_t kFourRowsCodes = 16;
+std::vector<std::uint8_t> FourRunLengthRows(bool fourBits, std::uint32_t length, bool topDown);
+
+// Writes `bytes` as the file; false when it cannot be written.
+bool WriteBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+
 // A fresh, uniquely named directory under the system's temporary directory, removed with the
 // object.
 class TempDirectory {

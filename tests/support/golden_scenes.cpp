@@ -28,6 +28,30 @@ Settings Anchored(const WCHAR* position) {
     return {{kPath, WIDE("@gradient400x300.bmp")}, {kSize, WIDE("1000")}, {kPosition, position}};
 }
 
+// One of the 4 x 4 run-length pictures of four rows, drawn large on a small sheet.
+Settings FourRows(const WCHAR* picture) {
+    return {{kPath, picture}, {kSize, WIDE("145000")}, {kPosition, WIDE("center")}};
+}
+
+// The run-length pictures of the scenes: each length, for each depth and row order.
+bool WriteFourRowPictures(const std::filesystem::path& directory) {
+    const std::pair<const char*, std::uint32_t> lengths[] = {
+        {"whole", fixtures::kFourRowsCodes}, {"half", fixtures::kFourRowsCodes / 2}, {"zero", 0}};
+    bool ok = true;
+    for (const bool fourBits : {false, true}) {
+        for (const bool topDown : {false, true}) {
+            for (const auto& [length, bytes] : lengths) {
+                const std::string name = std::string(fourBits ? "rle4" : "rle8") +
+                                         (topDown ? "_topdown" : "") + "_length_" + length + ".bmp";
+                ok = fixtures::WriteBytes(directory / name,
+                                          fixtures::FourRunLengthRows(fourBits, bytes, topDown)) &&
+                     ok;
+            }
+        }
+    }
+    return ok;
+}
+
 std::uint32_t Distinct7x5(int x, int y) {
     static const std::uint32_t kColours[5][7] = {
         {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x808080},
@@ -240,6 +264,21 @@ const std::vector<Scene>& Table() {
          {{kPath, WIDE("%g/pal1.bmp")}, {kSize, WIDE("2500")}, {kPosition, WIDE("topcenter")}},
          false,
          true},
+        // Run-length pictures whose header gives their codes' length (all 16 bytes, the first 8,
+        // which code the lower two rows, or none), bottom-up and top-down, which run-length data
+        // must not be: the loaders decode no code past that length, and no top-down one is drawn.
+        {"rle8_length_whole", 48, 64, FourRows(WIDE("@rle8_length_whole.bmp"))},
+        {"rle8_length_half", 48, 64, FourRows(WIDE("@rle8_length_half.bmp"))},
+        {"rle8_length_zero", 48, 64, FourRows(WIDE("@rle8_length_zero.bmp"))},
+        {"rle4_length_whole", 48, 64, FourRows(WIDE("@rle4_length_whole.bmp"))},
+        {"rle4_length_half", 48, 64, FourRows(WIDE("@rle4_length_half.bmp"))},
+        {"rle4_length_zero", 48, 64, FourRows(WIDE("@rle4_length_zero.bmp"))},
+        {"rle8_topdown_length_whole", 48, 64, FourRows(WIDE("@rle8_topdown_length_whole.bmp"))},
+        {"rle8_topdown_length_half", 48, 64, FourRows(WIDE("@rle8_topdown_length_half.bmp"))},
+        {"rle8_topdown_length_zero", 48, 64, FourRows(WIDE("@rle8_topdown_length_zero.bmp"))},
+        {"rle4_topdown_length_whole", 48, 64, FourRows(WIDE("@rle4_topdown_length_whole.bmp"))},
+        {"rle4_topdown_length_half", 48, 64, FourRows(WIDE("@rle4_topdown_length_half.bmp"))},
+        {"rle4_topdown_length_zero", 48, 64, FourRows(WIDE("@rle4_topdown_length_zero.bmp"))},
     };
     return table;
 }
@@ -259,6 +298,7 @@ bool PreparePictures(const std::filesystem::path& directory) {
     ok = fixtures::WriteBmp24(directory / "dot1x1.bmp", 1, 1,
                               [](int, int) { return 0x00336699u; }) &&
          ok;
+    ok = WriteFourRowPictures(directory) && ok;
     {
         std::ofstream text(directory / "text.bmp", std::ios::trunc);
         text << "not a picture\n";

@@ -150,9 +150,11 @@ bool ReadInfoHeader(Context& context) {
     if (!context.bytes.Has(at, context.headerSize)) return Refuse(context, "info header cut short");
     const auto width = static_cast<std::int32_t>(context.bytes.U32(at + 4));
     const auto height = static_cast<std::int32_t>(context.bytes.U32(at + 8));
-    // Planes, densities and biSizeImage are ignored, as the Windows loader ignores them.
+    // Planes and densities are ignored, as the Windows loader ignores them; so is biSizeImage,
+    // but for run-length data, whose length it gives.
     context.bitCount = context.bytes.U16(at + 14);
     context.compression = context.bytes.U32(at + 16);
+    context.imageSize = context.bytes.U32(at + 20);
     context.colorsUsed = context.bytes.U32(at + 32);
     context.tableOffset = at + context.headerSize;
     return ReadDimensions(context, width, height) && ChooseEncoding(context);
@@ -248,11 +250,12 @@ auto GrowInto(std::vector<std::uint8_t>& buffer) {
     };
 }
 
-// Run-length data is read whole: it is usually far smaller than the picture it codes, and a
-// row's codes have no fixed place in the file to read them from.
+// Run-length data is read whole, as far as the header's length of it: it is usually far smaller
+// than the picture it codes, and a row's codes have no fixed place in the file to read them from.
 void ReadRle(const Context& context, ClippedSource& source, Surface& surface) {
-    const std::uint64_t left = std::min<std::uint64_t>(source.BytesFrom(context.dataOffset),
-                                                       std::numeric_limits<std::size_t>::max());
+    const std::uint64_t left =
+        std::min<std::uint64_t>({source.BytesFrom(context.dataOffset), context.imageSize,
+                                 std::numeric_limits<std::size_t>::max()});
     std::vector<std::uint8_t> buffer;
     DecodeRle(context,
               source.Window(context.dataOffset, static_cast<std::size_t>(left), GrowInto(buffer)),

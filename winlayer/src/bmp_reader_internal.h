@@ -93,6 +93,8 @@ struct Context {
     int bitCount = 0;
     std::uint32_t compression = 0;
     std::uint32_t colorsUsed = 0;
+    // biSizeImage: for run-length data the length of the codes, which no loader reads past.
+    std::uint32_t imageSize = 0;
     std::uint64_t tableOffset = 0;  // where the colour table (or a 40-byte header's masks) starts
     Encoding encoding = Encoding::kIndexed;
     Channel channels[3];  // red, green, blue
@@ -118,10 +120,10 @@ constexpr std::size_t kHeadBytes = 14 + 124 + 256 * 4;
 // The pixel stage, in steps so that the bytes may arrive in pieces. StartPixels makes the
 // surface (rows top first, its pixels unset: the decoding writes every one) or refuses; then
 // either DecodeRle once, with a window from dataOffset
-// to the file's end, or DecodeRows for each band of uncompressed rows, with a window holding
-// every byte of rows [first, end) that the file has (a row's bytes start at
-// dataOffset + row * RowStride, rows counted as the file stores them). Every row must be given
-// to DecodeRows once.
+// to the end of the codes or of the file, whichever comes first, or DecodeRows for each band of
+// uncompressed rows, with a window holding every byte of rows [first, end) that the file has (a
+// row's bytes start at dataOffset + row * RowStride, rows counted as the file stores them). Every
+// row must be given to DecodeRows once.
 bool StartPixels(Context& context, Surface& surface);
 bool IsRunLength(const Context& context);
 std::uint64_t RowStride(const Context& context);

@@ -109,9 +109,12 @@ void FillAlternating(std::uint32_t* out, std::int32_t count, std::uint32_t first
 
 // Run-length data: a cursor walks the bitmap from the bottom-left corner; anything it skips or
 // never reaches stays black, runs beyond a row's end are dropped, and the end of the data or of
-// the bitmap ends the picture. The cursor only ever moves forward through the rows as the file
-// stores them, so the pixels it skips are blackened as it passes them (and those it never reached
-// at the end) instead of clearing the whole picture first: every pixel is written once.
+// the bitmap ends the picture. Runs and literals show only once an end of line, a move or the end
+// of the bitmap follows them, as in the Windows loader: those the data ends after are black. The
+// cursor only ever moves forward through the rows as the file stores them, so the pixels it skips
+// are blackened as it passes them (and those it never reached, or that never showed, at the end)
+// instead of clearing the whole picture first: every pixel is written once, or twice if it was
+// never shown.
 class RleCursor {
   public:
     RleCursor(const Context& context, Surface& surface)
@@ -140,9 +143,12 @@ class RleCursor {
         }
         x_ += kept;
     }
+    // Shows the runs and literals since the row began or the cursor last moved.
+    void Show() { shown_ = x_; }
     void EndOfLine() {
         BlackenToRowEnd();
         x_ = 0;
+        shown_ = 0;
         ++row_;
         FindRow();
     }
@@ -163,9 +169,11 @@ class RleCursor {
             Blacken(0, x);
         }
         x_ = x;
+        shown_ = x;
     }
-    // Blackens what the codes never reached.
+    // Blackens what the codes never reached, and what they drew but never showed.
     void Finish() {
+        x_ = shown_;
         while (!Done()) EndOfLine();
     }
 
@@ -190,8 +198,9 @@ class RleCursor {
     Surface& surface_;
     const std::uint32_t* colours_;  // every index the bit count can name
     std::uint32_t* rowPixels_ = nullptr;
-    std::int64_t x_ = 0;    // at most the width: pixels past a row's end are dropped
-    std::int64_t row_ = 0;  // counted from the bottom
+    std::int64_t x_ = 0;      // at most the width: pixels past a row's end are dropped
+    std::int64_t shown_ = 0;  // the row's pixels left of it show whatever the codes do next
+    std::int64_t row_ = 0;    // counted from the bottom
 };
 
 }  // namespace
@@ -240,19 +249,26 @@ void DecodeRows(const Context& context, const ByteView& window, std::int32_t fir
     for (++row; row < end; ++row) std::copy_n(zeroRow, context.width, outRow(row));
 }
 
-// Past the end of the file every byte reads as 0, as the system's loader reads it there: the
-// code the file ends in is completed with zeros (a run's index, a move's steps, a literal's
-// missing indices are 0), and all that could follow is ends of lines, which draw nothing.
+// The codes are the header's image size of bytes from the data's offset, as the Windows loader
+// reads them: a code that does not fit in them is not read (with a size of 0, none is). Past the
+// end of the file, within that size, every byte reads as 0, as the loader reads it there: the code
+// the file ends in is completed with zeros (a run's index, a move's steps, a literal's missing
+// indices are 0), and all that can follow is ends of lines, which draw nothing but show that code.
 void DecodeRle(const Context& context, const ByteView& window, Surface& surface) {
     const bool four = context.encoding == Encoding::kRle4;
-    const std::uint64_t size = window.BytesFrom(context.dataOffset);
-    const std::uint8_t* const data = size > 0 ? window.At(context.dataOffset) : nullptr;
-    const auto byte = [data, size](std::uint64_t at) -> unsigned {
-        return at < size ? data[at] : 0u;
+    const std::uint64_t size = context.imageSize;
+    const std::uint64_t held = std::min<std::uint64_t>(window.BytesFrom(context.dataOffset), size);
+    const std::uint8_t* const data = held > 0 ? window.At(context.dataOffset) : nullptr;
+    const auto byte = [data, held](std::uint64_t at) -> unsigned {
+        return at < held ? data[at] : 0u;
     };
     RleCursor cursor(context, surface);
     std::uint64_t at = 0;
-    while (!cursor.Done() && at < size) {
+    while (!cursor.Done() && at + 2 <= size) {
+        if (at >= held) {  // nothing but zeros to the end: one end of line is all that matters
+            cursor.EndOfLine();
+            break;
+        }
         const unsigned count = byte(at), value = byte(at + 1);
         at += 2;
         if (count > 0) {  // a run of one index (RLE4: two alternating indices)
@@ -260,17 +276,21 @@ void DecodeRle(const Context& context, const ByteView& window, Surface& surface)
         } else if (value == 0) {
             cursor.EndOfLine();
         } else if (value == 1) {
+            cursor.Show();
             break;  // end of bitmap
         } else if (value == 2) {
+            cursor.Show();  // even when the steps themselves are cut off
+            if (at + 2 > size) break;
             cursor.Move(byte(at), byte(at + 1));
             at += 2;
         } else {  // `value` literal indices, padded to a 16-bit boundary
             const std::uint64_t bytes = four ? (value + 1) / 2 : value;
-            if (at + bytes <= size) {
+            if (at + bytes > size) break;  // it could never show
+            if (at + bytes <= held) {
                 cursor.PutLiterals(data + at, value, four);
             } else {
                 std::uint8_t completed[255] = {};
-                for (std::uint64_t i = 0; at + i < size; ++i) completed[i] = data[at + i];
+                for (std::uint64_t i = 0; at + i < held; ++i) completed[i] = data[at + i];
                 cursor.PutLiterals(completed, value, four);
             }
             at += (bytes + 1) / 2 * 2;
