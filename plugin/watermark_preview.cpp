@@ -6,7 +6,7 @@
 #include "render/anchor.h"
 #include "render/composition.h"
 #include "render/drawing.h"
-#include "render/gdi_guards.h"
+#include "render/owners.h"
 #include "render/paper_geometry.h"
 #include "render/watermark_image.h"
 #include "settings/numbers.h"
@@ -14,22 +14,6 @@
 #include "settings/setting_reader.h"
 
 namespace {
-
-// Deletes the off-screen bitmap that a paint displaced once the paint ends, however it ends:
-// by then the new bitmap has taken its place in the memory device context.
-class DisplacedBitmap {
-  public:
-    DisplacedBitmap() = default;
-    DisplacedBitmap(const DisplacedBitmap&) = delete;
-    DisplacedBitmap& operator=(const DisplacedBitmap&) = delete;
-    ~DisplacedBitmap() {
-        if (bitmap_ != nullptr) sys::release::DeleteObject(bitmap_);
-    }
-    void Take(HBITMAP bitmap) { bitmap_ = bitmap; }
-
-  private:
-    HBITMAP bitmap_ = nullptr;
-};
 
 // Whether `dc` holds the one 1x1 monochrome bitmap that every fresh memory device context of the
 // process starts with. Composing into it, or copying into it, would change what every new memory
@@ -97,12 +81,14 @@ void WatermarkPreview::Paint(HDC hostDC) {
     // canvas that is that stock bitmap is drawn nowhere, for the same reason.
     if (size.cx == 0 || size.cy == 0 || HoldsSharedStockBitmap(hostDC)) return;
 
-    DisplacedBitmap displaced;
+    // The off-screen bitmap a new one displaces goes once the paint ends, however it ends: by then
+    // the new bitmap has taken its place in the memory device context.
+    GdiObject<HBITMAP> displaced;
     GdiObject<HBITMAP> created(sys::CreateCompatibleBitmap(hostDC, size.cx, size.cy));
     // Only a bitmap the memory device context took is the off-screen bitmap; one it refused is
     // deleted, and the earlier one, if any, stays.
     if (created && sys::SelectObject(memoryDC, created.get()) != nullptr) {
-        displaced.Take(offscreenBitmap);
+        displaced.adopt(offscreenBitmap);
         offscreenBitmap = created.release();
     }
     // With no off-screen bitmap of its own (the first one could not be made or selected), the

@@ -2,7 +2,7 @@
 #include "render/drawing.h"
 
 #include "platform/system_calls.h"
-#include "render/gdi_guards.h"
+#include "render/owners.h"
 
 void DrawFilledRect(HDC dc, const RECT& rect, const COLORREF& fill, const COLORREF& outline,
                     int width, int penStyle) {

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "render/drawing.h"
-#include "render/gdi_guards.h"
+#include "render/owners.h"
 
 namespace {
 

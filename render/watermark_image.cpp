@@ -10,7 +10,7 @@
 #include "render/anchor.h"
 #include "render/bmp_layout.h"
 #include "render/drawing.h"
-#include "render/gdi_guards.h"
+#include "render/owners.h"
 #include "render/pixel_math.h"
 #include "render/tiling.h"
 #include "settings/numbers.h"
@@ -25,22 +25,6 @@ bool NamesBitmapFile(const WString& path) {
     if (path.size() > kExtensionLength) extension = path.substr(path.size() - kExtensionLength);
     return ToLowerCopy(extension) == values::kBmpExtension;
 }
-
-// An open file of the kernel's, closed when the object goes.
-class FileHandle {
-  public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() {
-        if (*this) sys::release::CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-  private:
-    HANDLE handle_;
-};
 
 // Reads on from the file's current position into `buffer`: the bytes read, fewer than `size` only
 // at the file's end; nothing when a read fails.
