@@ -57,7 +57,7 @@ TEST(SettingsTable, DecimalsAreShownAsTheyAreRead) {
     for (const int value : {21000, 21590, -125, 5, -5, 0, 1, 1234, 2147483647}) {
         for (const int decimals : {0, 1, 2, 3}) {
             const std::string text = DecimalString(value, decimals);
-            int parsed = value + 1;
+            int parsed = value == 0 ? 1 : 0;  // anything but the value
             EXPECT_TRUE(ParseDecimalString(text, decimals, &parsed)) << text;
             EXPECT_EQ(parsed, value) << text;
         }
