@@ -1,5 +1,6 @@
 #include "plugin/watermark_preview.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/system_calls.h"
@@ -20,7 +21,7 @@ namespace {
 // device context of the host shows. GDI hands the same bitmap out for a zero extent, makes nothing
 // new for it, and deleting it does nothing.
 bool HoldsSharedStockBitmap(HDC dc) {
-    const GdiObject<HBITMAP> stock(sys::CreateCompatibleBitmap(dc, 0, 0));
+    const render::GdiObject<HBITMAP> stock(sys::CreateCompatibleBitmap(dc, 0, 0));
     return stock && sys::GetCurrentObject(dc, OBJ_BITMAP) == stock.get();
 }
 
@@ -83,8 +84,8 @@ void WatermarkPreview::Paint(HDC hostDC) {
 
     // The off-screen bitmap a new one displaces goes once the paint ends, however it ends: by then
     // the new bitmap has taken its place in the memory device context.
-    GdiObject<HBITMAP> displaced;
-    GdiObject<HBITMAP> created(sys::CreateCompatibleBitmap(hostDC, size.cx, size.cy));
+    render::GdiObject<HBITMAP> displaced;
+    render::GdiObject<HBITMAP> created(sys::CreateCompatibleBitmap(hostDC, size.cx, size.cy));
     // Only a bitmap the memory device context took is the off-screen bitmap; one it refused is
     // deleted, and the earlier one, if any, stays.
     if (created && sys::SelectObject(memoryDC, created.get()) != nullptr) {
@@ -106,7 +107,7 @@ void WatermarkPreview::Paint(HDC hostDC) {
 void WatermarkPreview::GetCanvasSize(HDC dc, SIZE* size) {
     try {
         if (dc == nullptr) return;
-        MeasureSelectedBitmap(dc, size);
+        if (const std::optional<SIZE> measured = render::GetCanvasSize(dc)) *size = *measured;
     } catch (...) {
     }
 }
@@ -119,13 +120,13 @@ void WatermarkPreview::DrawPreview(HDC dc) {
 
     SIZE canvas = {0, 0};
     GetCanvasSize(dc, &canvas);
-    DrawCanvas(dc, canvas);
+    render::DrawCanvas(dc, canvas);
 
     SIZE paper = {0, 0};
     GetPaperSize(&paper);
     RECT sheet = {0, 0, 0, 0};
     CalcPaperRect(&canvas, &paper, &sheet);
-    DrawSheetWithShadow(dc, sheet);
+    render::DrawSheetWithShadow(dc, sheet);
 
     POINT offset = {0, 0};
     offset.x = ParseScaledNumber(GetSetting(keys::kPositionXInch), 0);
@@ -136,25 +137,26 @@ void WatermarkPreview::DrawPreview(HDC dc) {
 
 void WatermarkPreview::DrawWatermarkImage(HDC dc, const RECT* sheet, const SIZE* paper,
                                           const POINT* offset) {
-    DrawWatermarkPicture(dc, memoryDC, *sheet, *paper, *offset, PreviewSettings(*this));
+    render::DrawWatermarkImage(dc, memoryDC, *sheet, *paper, *offset, PreviewSettings(*this));
 }
 
 void WatermarkPreview::GetPaperSize(SIZE* paper) {
-    DocumentSettings document;
+    render::DocumentSettings document;
     document.width = GetSetting(keys::kDocumentSizeX);
     document.height = GetSetting(keys::kDocumentSizeY);
     document.orientation = GetSetting(keys::kOrientation);
     document.layout = GetSetting(keys::kLayout);
     document.perLogicalPage = GetSetting(keys::kPerLogicalPage);
-    *paper = PaperOnSheet(document);
+    *paper = render::GetPaperSize(document);
 }
 
 void WatermarkPreview::CalcPaperRect(const SIZE* canvas, const SIZE* paper, RECT* sheet) {
-    FitSheet(*canvas, *paper, sheet);
+    if (const std::optional<RECT> fitted = render::CalcPaperRect(*canvas, *paper)) *sheet = *fitted;
 }
 
 POINT* WatermarkPreview::CalcImageOrigin(POINT* origin, const RECT* sheet, const SIZE* paper,
                                          const SIZE* drawn, const POINT* offset) {
-    PlacePicture(memoryDC, GetSetting(keys::kPosition), *sheet, *paper, *drawn, *offset, origin);
+    *origin = render::CalcImageOrigin(memoryDC, GetSetting(keys::kPosition), *sheet, *paper, *drawn,
+                                      *offset);
     return origin;
 }

@@ -9,6 +9,8 @@
 #include "render/pixel_math.h"
 #include "settings/setting_keys.h"
 
+namespace render {
+
 namespace {
 
 // The picture is never turned; the corner vector is still formed through the rotation so that
@@ -21,8 +23,8 @@ static_assert(std::numeric_limits<double>::is_iec559, "IEEE double arithmetic is
 
 }  // namespace
 
-void PlacePicture(HDC dc, const WString& position, const RECT& sheet, const SIZE& paper,
-                  const SIZE& drawn, const POINT& offset, POINT* origin) {
+POINT CalcImageOrigin(HDC dc, const WString& position, const RECT& sheet, const SIZE& paper,
+                      const SIZE& drawn, const POINT& offset) {
     const std::int32_t halfWidth = drawn.cx / 2;
     const std::int32_t halfHeight = drawn.cy / 2;
     const std::int32_t middleX = PixelSum(sheet.left, PixelDifference(sheet.right, sheet.left) / 2);
@@ -32,17 +34,17 @@ void PlacePicture(HDC dc, const WString& position, const RECT& sheet, const SIZE
     const std::int32_t bottomY = PixelDifference(sheet.bottom, drawn.cy);
 
     if (position == values::kTopLeft) {
-        *origin = {sheet.left, sheet.top};
+        return POINT{sheet.left, sheet.top};
     } else if (position == values::kTopCenter) {
-        *origin = {centredX, sheet.top};
+        return POINT{centredX, sheet.top};
     } else if (position == values::kTopRight) {
-        *origin = {rightX, sheet.top};
+        return POINT{rightX, sheet.top};
     } else if (position == values::kBottomLeft) {
-        *origin = {sheet.left, bottomY};
+        return POINT{sheet.left, bottomY};
     } else if (position == values::kBottomCenter) {
-        *origin = {centredX, bottomY};
+        return POINT{centredX, bottomY};
     } else if (position == values::kBottomRight) {
-        *origin = {rightX, bottomY};
+        return POINT{rightX, bottomY};
     } else {
         // "center" is the custom offset with both offsets 0.
         const int dpi = sys::GetDeviceCaps(dc, LOGPIXELSY);
@@ -57,7 +59,10 @@ void PlacePicture(HDC dc, const WString& position, const RECT& sheet, const SIZE
         const std::int32_t py = TruncateToPixel(((oy / 100.0) * dpi) * k);
         const double s = sys::sin(kRotation);
         const double c = sys::cos(kRotation);
-        origin->x = TruncateToPixel((-(halfWidth * c) + -(halfHeight * s)) + PixelSum(px, middleX));
-        origin->y = TruncateToPixel(PixelSum(py, middleY) - (-(s * halfWidth) + (halfHeight * c)));
+        return POINT{
+            TruncateToPixel((-(halfWidth * c) + -(halfHeight * s)) + PixelSum(px, middleX)),
+            TruncateToPixel(PixelSum(py, middleY) - (-(s * halfWidth) + (halfHeight * c)))};
     }
 }
+
+}  // namespace render

@@ -4,6 +4,8 @@
 #include "render/drawing.h"
 #include "render/pixel_math.h"
 
+namespace render {
+
 namespace {
 
 constexpr COLORREF kCanvasColour = 0xFFFFFF;
@@ -29,3 +31,5 @@ void DrawSheetWithShadow(HDC dc, const RECT& sheet) {
     DrawFilledRect(dc, shadow, kShadowFill, kShadowOutline, 1, PS_SOLID);
     DrawFilledRect(dc, sheet, kSheetFill, kSheetOutline, 1, PS_SOLID);
 }
+
+}  // namespace render

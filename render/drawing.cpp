@@ -4,6 +4,8 @@
 #include "platform/system_calls.h"
 #include "render/owners.h"
 
+namespace render {
+
 void DrawFilledRect(HDC dc, const RECT& rect, const COLORREF& fill, const COLORREF& outline,
                     int width, int penStyle) {
     const GdiObject<HPEN> pen(sys::CreatePen(penStyle, width, outline));
@@ -14,13 +16,11 @@ void DrawFilledRect(HDC dc, const RECT& rect, const COLORREF& fill, const COLORR
     sys::Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
 }
 
-bool MeasureSelectedBitmap(HDC dc, SIZE* size) {
+std::optional<SIZE> GetCanvasSize(HDC dc) {
     BITMAP description = {};
     const HGDIOBJ bitmap = sys::GetCurrentObject(dc, OBJ_BITMAP);
-    if (sys::GetObjectW(bitmap, sizeof(description), &description) == 0) return false;
-    size->cx = description.bmWidth;
-    size->cy = description.bmHeight;
-    return true;
+    if (sys::GetObjectW(bitmap, sizeof(description), &description) == 0) return std::nullopt;
+    return SIZE{description.bmWidth, description.bmHeight};
 }
 
 WString ToLowerCopy(const WString& text) {
@@ -33,3 +33,5 @@ WString ToLowerCopy(const WString& text) {
     }
     return lower;
 }
+
+}  // namespace render

@@ -1,17 +1,23 @@
 // Small drawing and text routines of the thumbnail.
 #pragma once
 
+#include <optional>
+
 #include "platform/win32.h"
+
+namespace render {
 
 // An outlined, filled rectangle; the pen and brush live only inside the call and the device
 // context leaves it with the pen and brush it had before.
 void DrawFilledRect(HDC dc, const RECT& rect, const COLORREF& fill, const COLORREF& outline,
                     int width, int penStyle);
 
-// The width and height of the bitmap selected into `dc`; false, with `size` unchanged, when that
+// The width and height of the bitmap selected into `dc`, the canvas drawn on; none when that
 // bitmap cannot be read.
-bool MeasureSelectedBitmap(HDC dc, SIZE* size);
+std::optional<SIZE> GetCanvasSize(HDC dc);
 
 // `text` with every code unit up to 255 passed through the C run-time's tolower; the copy made so
 // far when memory runs out.
 WString ToLowerCopy(const WString& text);
+
+}  // namespace render

@@ -7,6 +7,8 @@
 #include "platform/system_calls.h"
 #include "platform/win32.h"
 
+namespace render {
+
 // Owns one handle from its making until it is released or handed on. `Release` says how the
 // handle is given back and which values hold nothing.
 template <typename Handle, typename Release>
@@ -84,3 +86,5 @@ class ClipRemover {
   private:
     HDC dc_;
 };
+
+}  // namespace render

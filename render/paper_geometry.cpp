@@ -7,6 +7,8 @@
 #include "settings/numbers.h"
 #include "settings/setting_keys.h"
 
+namespace render {
+
 namespace {
 
 // An upright A3 sheet, in thousandths of an inch. Constants in their own right: converting
@@ -25,7 +27,7 @@ bool IsMultiplePagesPerSheet(const WString& layout) {
 
 }  // namespace
 
-SIZE PaperOnSheet(const DocumentSettings& document) {
+SIZE GetPaperSize(const DocumentSettings& document) {
     SIZE paper = {kDefaultPaperWidth, kDefaultPaperHeight};
     if (document.width.empty() || document.height.empty()) return paper;
 
@@ -39,23 +41,27 @@ SIZE PaperOnSheet(const DocumentSettings& document) {
     return paper;
 }
 
-void FitSheet(const SIZE& canvas, const SIZE& paper, RECT* sheet) {
-    if (canvas.cx == 0 || canvas.cy == 0 || paper.cx == 0 || paper.cy == 0) return;
+std::optional<RECT> CalcPaperRect(const SIZE& canvas, const SIZE& paper) {
+    if (canvas.cx == 0 || canvas.cy == 0 || paper.cx == 0 || paper.cy == 0) return std::nullopt;
+    RECT sheet = {0, 0, 0, 0};
 
     const double ratio = static_cast<double>(paper.cx) / static_cast<double>(paper.cy);
     const LONG fitMargins = kLeadingMargin + kTrailingMargin;
     if (paper.cx < paper.cy) {
         // Upright: the canvas height limits the sheet, centred across the whole canvas width.
-        sheet->top = kLeadingMargin;
-        sheet->bottom = PixelDifference(canvas.cy, kTrailingMargin);
+        sheet.top = kLeadingMargin;
+        sheet.bottom = PixelDifference(canvas.cy, kTrailingMargin);
         const double w = ratio * PixelDifference(canvas.cy, fitMargins);
-        sheet->left = TruncateToPixel((canvas.cx - w) * 0.5);
-        sheet->right = TruncateToPixel(w + (canvas.cx - w) * 0.5);
+        sheet.left = TruncateToPixel((canvas.cx - w) * 0.5);
+        sheet.right = TruncateToPixel(w + (canvas.cx - w) * 0.5);
     } else {
-        sheet->left = kLeadingMargin;
-        sheet->right = PixelDifference(canvas.cx, kTrailingMargin);
+        sheet.left = kLeadingMargin;
+        sheet.right = PixelDifference(canvas.cx, kTrailingMargin);
         const double h = PixelDifference(canvas.cx, fitMargins) / ratio;
-        sheet->top = TruncateToPixel((canvas.cy - h) * 0.5);
-        sheet->bottom = TruncateToPixel(h + (canvas.cy - h) * 0.5);
+        sheet.top = TruncateToPixel((canvas.cy - h) * 0.5);
+        sheet.bottom = TruncateToPixel(h + (canvas.cy - h) * 0.5);
     }
+    return sheet;
 }
+
+}  // namespace render

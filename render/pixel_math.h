@@ -5,6 +5,8 @@
 
 #include "settings/numbers.h"
 
+namespace render {
+
 // Every pixel coordinate and extent the thumbnail computes is held within +-2^29. Sums and
 // differences of up to four such values then stay inside 32 bits, so an extreme setting (a
 // negative document size, a huge offset or size) moves the picture far off the canvas instead of
@@ -25,3 +27,5 @@ inline std::int32_t PixelSum(std::int64_t a, std::int64_t b) {
                                : static_cast<std::int32_t>(sum);
 }
 inline std::int32_t PixelDifference(std::int64_t a, std::int64_t b) { return PixelSum(a, -b); }
+
+}  // namespace render

@@ -13,6 +13,8 @@
 #include "render/drawing.h"
 #include "render/owners.h"
 
+namespace render {
+
 namespace {
 
 // One axis of the tiled fill, in canvas pixels. Only the part of the sheet that lies on the
@@ -183,8 +185,9 @@ void StretchEveryTile(HDC dc, HDC source, SIZE picture, SIZE drawn, SIZE canvas,
 void DrawTiles(HDC dc, HDC source, SIZE picture, const RECT& sheet, SIZE drawn) {
     // A step below one pixel would never reach the sheet's far edge: no tiles then.
     if (drawn.cx < 1 || drawn.cy < 1) return;
-    SIZE canvas = {0, 0};
-    if (!MeasureSelectedBitmap(dc, &canvas)) return;
+    const std::optional<SIZE> measured = GetCanvasSize(dc);
+    if (!measured) return;
+    const SIZE canvas = *measured;
     const TileAxis across = LayOutTileAxis(sheet.left, sheet.right, canvas.cx, drawn.cx);
     const TileAxis down = LayOutTileAxis(sheet.top, sheet.bottom, canvas.cy, drawn.cy);
     if (across.length == 0 || down.length == 0) return;  // no tile reaches the canvas
@@ -192,3 +195,5 @@ void DrawTiles(HDC dc, HDC source, SIZE picture, const RECT& sheet, SIZE drawn) 
         StretchEveryTile(dc, source, picture, drawn, canvas, across, down);
     }
 }
+
+}  // namespace render

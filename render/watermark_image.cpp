@@ -16,6 +16,8 @@
 #include "settings/numbers.h"
 #include "settings/setting_keys.h"
 
+namespace render {
+
 namespace {
 
 constexpr WString::size_type kExtensionLength = 4;
@@ -107,8 +109,8 @@ bool PictureFitForLoader(const WString& path) {
 
 }  // namespace
 
-void DrawWatermarkPicture(HDC dc, HDC target, const RECT& sheet, const SIZE& paper,
-                          const POINT& offset, const SettingReader& settings) {
+void DrawWatermarkImage(HDC dc, HDC target, const RECT& sheet, const SIZE& paper,
+                        const POINT& offset, const SettingReader& settings) {
     // A sheet of four zero edges was never computed. One edge at 0 is an ordinary sheet: one
     // exactly as wide as the canvas starts at column 0.
     const bool sheetUnset =
@@ -156,8 +158,10 @@ void DrawWatermarkPicture(HDC dc, HDC target, const RECT& sheet, const SIZE& pap
     if (repeat == values::kOn) {
         DrawTiles(target, source.get(), SIZE{picture.bmWidth, picture.bmHeight}, sheet, drawn);
     } else {
-        POINT origin = {0, 0};
-        PlacePicture(target, settings.Read(keys::kPosition), sheet, paper, drawn, offset, &origin);
+        const POINT origin =
+            CalcImageOrigin(target, settings.Read(keys::kPosition), sheet, paper, drawn, offset);
         copyTo(origin.x, origin.y);
     }
 }
+
+}  // namespace render

@@ -26,12 +26,12 @@ TEST(Composition, PenOrBrushFailureInDrawFilledRectSkipsTheRectangleAndLeaksNoth
         canvas->Fill(kMarker);
         const Counts counts;
         WlFailNextCreations(failing, 1);
-        DrawFilledRect(canvas->dc(), rect, fill, outline, 1, PS_SOLID);
+        render::DrawFilledRect(canvas->dc(), rect, fill, outline, 1, PS_SOLID);
         EXPECT_EQ(canvas->Pixel(1, 1), kMarker) << "kind " << failing;
         EXPECT_EQ(canvas->Pixel(3, 3), kMarker) << "kind " << failing;
         EXPECT_EQ(counts.Created(OBJ_PEN) + counts.Created(OBJ_BRUSH), 1) << "the other one";
         counts.ExpectNothingAlive();
-        DrawFilledRect(canvas->dc(), rect, fill, outline, 1, PS_SOLID);
+        render::DrawFilledRect(canvas->dc(), rect, fill, outline, 1, PS_SOLID);
         EXPECT_EQ(canvas->Pixel(1, 1), 0x00FF0000u);
         EXPECT_EQ(canvas->Pixel(3, 3), 0x0000FF00u);
         EXPECT_EQ(GetObjectType(GetCurrentObject(canvas->dc(), OBJ_PEN)), DWORD(OBJ_PEN))

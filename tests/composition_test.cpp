@@ -51,7 +51,7 @@ TEST(Composition, DrawFilledRectDrawsAsGdiAndRestoresTheDC) {
         canvas->Fill(kMarker);
         const HGDIOBJ penBefore = GetCurrentObject(canvas->dc(), OBJ_PEN);
         const HGDIOBJ brushBefore = GetCurrentObject(canvas->dc(), OBJ_BRUSH);
-        DrawFilledRect(canvas->dc(), c.rect, kFill, kOutline, 1, PS_SOLID);
+        render::DrawFilledRect(canvas->dc(), c.rect, kFill, kOutline, 1, PS_SOLID);
         int wrong = 0;
         for (int y = 0; y < 10; ++y) {
             for (int x = 0; x < 12; ++x) {
@@ -71,7 +71,7 @@ TEST(Composition, DrawFilledRectDrawsAsGdiAndRestoresTheDC) {
     const std::unique_ptr<Canvas> canvas = Canvas::Create(12, 10);
     ASSERT_NE(canvas, nullptr);
     canvas->Fill(kMarker);
-    DrawFilledRect(nullptr, RECT{0, 0, 12, 10}, kFill, kOutline, 1, PS_SOLID);
+    render::DrawFilledRect(nullptr, RECT{0, 0, 12, 10}, kFill, kOutline, 1, PS_SOLID);
     EXPECT_EQ(canvas->Pixel(5, 5), kMarker);
 }
 

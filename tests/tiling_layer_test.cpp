@@ -48,7 +48,7 @@ class TilingFallback : public ::testing::Test {
                                int failures) const {
         return tiling_test::PaintThroughClip(shape, sheet, [&](HDC dc) {
             WlFailNextCreations(kind, failures);
-            DrawTiles(dc, picture_->dc(), picture_->size(), sheet, drawn);
+            render::DrawTiles(dc, picture_->dc(), picture_->size(), sheet, drawn);
             WlFailNextCreations(kind, 0);
         });
     }

@@ -138,7 +138,7 @@ TEST_P(Tiling, OneCopyGivesThePixelsOfOneStretchPerTile) {
         tiling_test::StretchTileByTile(dc, picture, c.sheet, c.drawn);
     });
     const golden::Image actual = tiling_test::PaintThroughClip(c.canvas, c.sheet, [&](HDC dc) {
-        DrawTiles(dc, picture.dc(), picture.size(), c.sheet, c.drawn);
+        render::DrawTiles(dc, picture.dc(), picture.size(), c.sheet, c.drawn);
     });
     EXPECT_EQ(golden::Describe(expected, actual), "") << c.name;
     std::size_t painted = 0;

@@ -26,7 +26,7 @@ TEST(WatermarkImage, ToLowerCopyLowersOnlyCodeUnitsUpTo255) {
          WString{0x00C9, 0x00FF, 0x0100, 0x212A, 0xFF21, u'q'}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ToLowerCopy(c.text), c.lowered) << Narrow(c.text);
+        EXPECT_EQ(render::ToLowerCopy(c.text), c.lowered) << Narrow(c.text);
     }
 }
 
