@@ -321,7 +321,7 @@ bool StartPixels(Context& context, Surface& surface) {
     // so, they are written front to back in memory, which the processor's stores keep up with
     // (about twice as fast as going back a row at a time). Uncompressed rows are decoded a band
     // at a time in either order.
-    surface.bottomUp = false;
+    surface.bottomUp = IsRunLength(context);
     // Every pixel is written once by the decoding, the holes of run-length pictures included.
     FailAllocationIfAsked();
     surface.pixels.resize(static_cast<std::size_t>(pixels));
