@@ -1,11 +1,15 @@
 #include "host/dialog/settings_dialog.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include <algorithm>
+#include <optional>
 
+#include "host/dialog/control_access.h"
 #include "host/dialog/dialog_layout.h"
+#include "host/dialog/file_dialogs.h"
+#include "host/dialog/number_boxes.h"
+#include "host/dialog/status_line.h"
 #include "host/dialog/window_basics.h"
 #include "host/picture_check.h"
 #include "host/windows_text.h"
@@ -16,32 +20,6 @@ namespace {
 // kSizeSetting.
 constexpr int kPerPercent = PerTypedUnit(kSizeSetting);
 constexpr int kTrackbarMax = kSizeSetting.sliderMaximum / kPerPercent;
-
-// The number boxes, what each takes and the setting it holds.
-struct BoxOfControl {
-    int id;
-    const NumberBox* box;
-    int DialogState::*setting;
-};
-constexpr BoxOfControl kNumberBoxes[] = {
-    {kPaperWidth, &kWidthSetting, &DialogState::paperWidth},
-    {kPaperHeight, &kHeightSetting, &DialogState::paperHeight},
-    {kSizeEdit, &kSizeSetting, &DialogState::size},
-    {kOffsetX, &kOffsetRightSetting, &DialogState::offsetX},
-    {kOffsetY, &kOffsetDownSetting, &DialogState::offsetY},
-};
-
-const BoxOfControl* NumberBoxOf(int id) {
-    for (const BoxOfControl& entry : kNumberBoxes) {
-        if (entry.id == id) return &entry;
-    }
-    return nullptr;
-}
-
-const NumberBox* BoxOf(int id) {
-    const BoxOfControl* entry = NumberBoxOf(id);
-    return entry != nullptr ? entry->box : nullptr;
-}
 
 // What a refused input says, and where the note stands out from the rest.
 constexpr COLORREF kInputNoteColour = RGB(192, 0, 0);
@@ -61,31 +39,6 @@ DialogData* DataOf(HWND dialog) {
     return reinterpret_cast<DialogData*>(GetWindowLongPtrW(dialog, DWLP_USER));
 }
 
-std::wstring TextOf(HWND dialog, int id) {
-    HWND control = GetDlgItem(dialog, id);
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    GetWindowTextW(control, &text[0], length + 1);
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
-void SetText(HWND dialog, int id, const std::wstring& text) {
-    SetDlgItemTextW(dialog, id, text.c_str());
-}
-
-int Selection(HWND dialog, int id) {
-    return static_cast<int>(SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0));
-}
-
-bool IsChecked(HWND dialog, int id) {
-    return SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-void SetChecked(HWND dialog, int id, bool on) {
-    SendDlgItemMessageW(dialog, id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
 void ApplyFont(HWND dialog, DialogData* data, int dpi) {
     HFONT font = MessageFont(dpi);
     for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
@@ -101,37 +54,6 @@ void RefuseCharacter(HWND dialog, const NumberBox& box) {
     MessageBeep(MB_ICONWARNING);
     SetText(dialog, kInputNote, RefusedCharacterNote(box));
     LayOutNotes(dialog, DataOf(dialog)->dpi);
-}
-
-constexpr wchar_t kOriginalProcProperty[] = L"WatermarkNumberBoxProc";
-
-// A number box refuses what it cannot hold as it is typed, saying so, instead of taking it and
-// leaving the setting silently as it was.
-LRESULT CALLBACK NumberBoxProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-    const WNDPROC original = reinterpret_cast<WNDPROC>(GetPropW(edit, kOriginalProcProperty));
-    if (message == WM_CHAR) {
-        const NumberBox* box = BoxOf(GetDlgCtrlID(edit));
-        if (box != nullptr && !TypableIn(*box, static_cast<wchar_t>(wParam))) {
-            RefuseCharacter(GetParent(edit), *box);
-            return 0;
-        }
-    }
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-        RemovePropW(edit, kOriginalProcProperty);
-    }
-    return CallWindowProcW(original, edit, message, wParam, lParam);
-}
-
-void FilterTyping(HWND edit) {
-    const LONG_PTR original = GetWindowLongPtrW(edit, GWLP_WNDPROC);
-    SetPropW(edit, kOriginalProcProperty, reinterpret_cast<HANDLE>(original));
-    SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NumberBoxProc));
-}
-
-void AddListEntry(HWND dialog, int list, const char* text) {
-    SendDlgItemMessageW(dialog, list, CB_ADDSTRING, 0,
-                        reinterpret_cast<LPARAM>(WidenUtf8(text).c_str()));
 }
 
 bool CreateControls(HWND dialog, DialogData* data) {
@@ -163,17 +85,8 @@ bool CreateControls(HWND dialog, DialogData* data) {
     SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETRANGEMAX, FALSE, kTrackbarMax);
     SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETLINESIZE, 0, 1);
     SendDlgItemMessageW(dialog, kSizeTrackbar, TBM_SETPAGESIZE, 0, 10);
-    for (const BoxOfControl& entry : kNumberBoxes) FilterTyping(GetDlgItem(dialog, entry.id));
+    FilterNumberTyping(dialog);
     return true;
-}
-
-// The path box is narrower than most paths: it shows the end, where the file's name is.
-void SetPicturePath(HWND dialog, const std::wstring& path) {
-    SetText(dialog, kPicturePath, path);
-    HWND box = GetDlgItem(dialog, kPicturePath);
-    const WPARAM end = static_cast<WPARAM>(path.size());
-    SendMessageW(box, EM_SETSEL, end, static_cast<LPARAM>(end));
-    SendMessageW(box, EM_SCROLLCARET, 0, 0);
 }
 
 int PagesIndex(int pages) {
@@ -199,7 +112,7 @@ void FillControls(HWND dialog, DialogData* data, const DialogState& state) {
     CheckRadioButton(dialog, kPortrait, kLandscape, state.landscape ? kLandscape : kPortrait);
     SendDlgItemMessageW(dialog, kPagesList, CB_SETCURSEL, PagesIndex(state.pagesPerSheet), 0);
     SetChecked(dialog, kPerLogicalPage, state.perLogicalPage);
-    SetPicturePath(dialog, WidenUtf8(state.picturePath));
+    SetPathShowingItsEnd(dialog, kPicturePath, WidenUtf8(state.picturePath));
     SetTrackbar(dialog, state.size);
     SetText(dialog, kSizeEdit, DecimalText(state.size, kSizeSetting.decimals));
     SetChecked(dialog, kTiled, state.tiled);
@@ -225,18 +138,6 @@ void UpdateEnabled(HWND dialog, const DialogState& state) {
     const bool offsets = !state.tiled && state.anchor == kCustomAnchor;
     EnableWindow(GetDlgItem(dialog, kOffsetX), offsets);
     EnableWindow(GetDlgItem(dialog, kOffsetY), offsets);
-}
-
-// Reads a number box into `setting`; a box that holds no number in its range leaves the setting
-// as it was, and the first such box says why in `note`.
-void ReadBox(HWND dialog, int id, int* setting, std::wstring* note) {
-    int value = 0;
-    std::wstring why;
-    if (ReadNumberBox(*BoxOf(id), TextOf(dialog, id), *setting, &value, &why)) {
-        *setting = value;
-    } else if (note->empty()) {
-        *note = why;
-    }
 }
 
 // What the controls hold, with the note of the first number box that is refused.
@@ -312,32 +213,15 @@ void OnTrackbar(HWND dialog, DialogData* data) {
 }
 
 void OnBrowse(HWND dialog) {
-    wchar_t file[MAX_PATH] = {};
-    const std::wstring current = TextOf(dialog, kPicturePath);
-    if (current.size() < MAX_PATH) current.copy(file, current.size());
-    OPENFILENAMEW open = {};
-    open.lStructSize = sizeof(open);
-    open.hwndOwner = dialog;
-    open.lpstrFilter = L"Bitmap pictures (*.bmp)\0*.bmp\0";
-    open.lpstrFile = file;
-    open.nMaxFile = MAX_PATH;
-    open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (GetOpenFileNameW(&open)) SetPicturePath(dialog, file);
+    const std::optional<std::wstring> picture = AskForPicture(dialog, TextOf(dialog, kPicturePath));
+    if (picture) SetPathShowingItsEnd(dialog, kPicturePath, *picture);
 }
 
 void OnSave(HWND dialog) {
-    wchar_t file[MAX_PATH] = L"watermark-settings.txt";
-    OPENFILENAMEW save = {};
-    save.lStructSize = sizeof(save);
-    save.hwndOwner = dialog;
-    save.lpstrFilter = L"Settings files (*.txt)\0*.txt\0All files\0*.*\0";
-    save.lpstrFile = file;
-    save.nMaxFile = MAX_PATH;
-    save.lpstrDefExt = L"txt";
-    save.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetSaveFileNameW(&save)) return;
+    const std::optional<std::wstring> file = AskWhereToSaveSettings(dialog);
+    if (!file) return;
     std::string error;
-    if (!SaveDialogState(dialog, NarrowToUtf8(file), &error)) {
+    if (!SaveDialogState(dialog, NarrowToUtf8(file->c_str()), &error)) {
         MessageBoxW(dialog, WidenUtf8(error).c_str(), L"Watermark preview", MB_OK | MB_ICONERROR);
     }
 }
@@ -347,7 +231,7 @@ void OnSave(HWND dialog) {
 // it shows the value in use, as the dialog writes it. The note that said why stays until the
 // next change.
 void ShowValueInUse(HWND dialog, DialogData* data, const BoxOfControl& entry) {
-    const std::wstring inUse = DecimalText(data->last.*entry.setting, entry.box->decimals);
+    const std::wstring inUse = ValueInUseText(entry, data->last);
     if (TextOf(dialog, entry.id) == inUse) return;
     data->filling = true;
     SetText(dialog, entry.id, inUse);
@@ -397,25 +281,11 @@ void OnCommand(HWND dialog, DialogData* data, int id, int code) {
     }
 }
 
-// The status line: when the preview last painted, how long it took, at which resolution, and
-// what the plug-in returned.
 void OnPainted(HWND dialog, DialogData* data, const PreviewPaint& paint) {
     ++data->paintCount;
     SYSTEMTIME now;
     GetLocalTime(&now);
-    wchar_t resolution[32] = L"";
-    if (paint.dotsPerInch > 0) {
-        swprintf(resolution, sizeof(resolution) / sizeof(resolution[0]), L" at %d dpi",
-                 paint.dotsPerInch);
-    }
-    wchar_t text[200];
-    swprintf(text, sizeof(text) / sizeof(text[0]),
-             L"Last paint at %02u:%02u:%02u.%03u took %lld.%01lld ms%ls; PVW_PaintImage returned "
-             L"%d%ls",
-             now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, paint.microseconds / 1000,
-             paint.microseconds % 1000 / 100, resolution, paint.result,
-             paint.result == 1 ? L"" : L": the plug-in painted nothing");
-    SetText(dialog, kStatus, text);
+    SetText(dialog, kStatus, StatusLineText(paint, now));
 }
 
 void OnDpiChanged(HWND dialog, DialogData* data, int dpi, const RECT* suggested) {
@@ -464,6 +334,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                 return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
             }
             return FALSE;
+        case kRefusedCharacterMessage:
+            if (const BoxOfControl* entry = NumberBoxOf(static_cast<int>(wParam))) {
+                RefuseCharacter(dialog, *entry->box);
+            }
+            return TRUE;
         case WM_HSCROLL:
             if (data != nullptr &&
                 reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kSizeTrackbar)) {
