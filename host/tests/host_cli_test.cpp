@@ -219,20 +219,21 @@ TEST(HostCommandLine, TheUsersTextInMessagesIsEscaped) {
     EXPECT_FALSE(HasRawControl(warned.err + warned.out));
 }
 
-TEST(HostCommandLine, HelpAndReadmeDescribeNumbersInTheSameWordsAsThePluginReadsThem) {
+// docs/using.md is the users' guide to wmpreview, the dialog, the web page and the settings.
+TEST(HostCommandLine, HelpAndUsersGuideDescribeNumbersInTheSameWordsAsThePluginReadsThem) {
     const std::string numbers =
         "A number may have a fraction, written with the decimal separator of the user's locale; "
         "the plug-in rounds it to a whole number, halves away from zero.";
     const std::string help = Unwrapped(HelpText());
     EXPECT_NE(help.find(numbers), std::string::npos) << help;
     EXPECT_EQ(help.find("whole number)"), std::string::npos) << help;
-    const std::string readme = Unwrapped(ReadAll(WMP_SOURCE_DIR "/README.md"));
-    ASSERT_FALSE(readme.empty());
-    EXPECT_NE(readme.find(numbers), std::string::npos);
-    EXPECT_EQ(readme.find("whole hundredths"), std::string::npos);
+    const std::string guide = Unwrapped(ReadAll(WMP_SOURCE_DIR "/docs/using.md"));
+    ASSERT_FALSE(guide.empty());
+    EXPECT_NE(guide.find(numbers), std::string::npos);
+    EXPECT_EQ(guide.find("whole hundredths"), std::string::npos);
     // The units the plug-in's arithmetic has: offsets move by offset x sheet height / paper
     // height with the paper in thousandths of an inch, and 1000 is the picture's own size.
-    for (const std::string* text : {&help, &readme}) {
+    for (const std::string* text : {&help, &guide}) {
         EXPECT_NE(text->find("thousandths of an inch on the paper, a number (1000 moves the "
                              "picture one inch)"),
                   std::string::npos);
@@ -241,16 +242,16 @@ TEST(HostCommandLine, HelpAndReadmeDescribeNumbersInTheSameWordsAsThePluginReads
     }
 }
 
-TEST(HostCommandLine, HelpAndReadmeSayWhatTheResolutionDoesInTheSameWords) {
+TEST(HostCommandLine, HelpAndUsersGuideSayWhatTheResolutionDoesInTheSameWords) {
     const std::string help = Unwrapped(HelpText());
-    const std::string readme = Unwrapped(ReadAll(WMP_SOURCE_DIR "/README.md"));
-    ASSERT_FALSE(readme.empty());
+    const std::string guide = Unwrapped(ReadAll(WMP_SOURCE_DIR "/docs/using.md"));
+    ASSERT_FALSE(guide.empty());
     for (const char* words :
          {"the same settings at 144 dpi draw the picture at two thirds of its 96 dpi size on the "
           "same canvas",
           "On Windows the display's setting decides", "--dpi N", "1 to 4800"}) {
         EXPECT_NE(help.find(words), std::string::npos) << words << " not in the help:\n" << help;
-        EXPECT_NE(readme.find(words), std::string::npos) << words << " not in the README";
+        EXPECT_NE(guide.find(words), std::string::npos) << words << " not in docs/using.md";
     }
 }
 
@@ -331,14 +332,14 @@ std::vector<std::string> UnitsIn(const std::string& text) {
     return units;
 }
 
-// A key's unit is written in four places a user reads: --help, the manual page, the README and
-// the integration notes. Each gives every key the help's units and no other.
+// A key's unit is written in four places a user reads: --help, the manual page, the users' guide
+// (docs/using.md) and the integration notes. Each gives every key the help's units and no other.
 TEST(HostCommandLine, EveryDocumentGivesEachKeyTheUnitsOfTheHelp) {
     const std::string help = HelpText();
     const std::string documents[] = {ReadAll(WMP_SOURCE_DIR "/host/wmpreview.1"),
-                                     ReadAll(WMP_SOURCE_DIR "/README.md"),
+                                     ReadAll(WMP_SOURCE_DIR "/docs/using.md"),
                                      ReadAll(WMP_SOURCE_DIR "/docs/INTEGRATION.md")};
-    const char* names[] = {"the manual page", "the README", "INTEGRATION.md"};
+    const char* names[] = {"the manual page", "docs/using.md", "INTEGRATION.md"};
     int withUnits = 0;
     for (const char* key : {"documentsize_x", "documentsize_y", "orientation", "layout",
                             "piw_perlogicalpage", "piw_filepath", "piw_size", "piw_repeat",

@@ -3,7 +3,7 @@
 # it shows, read back from the screen by --screenshot, is pixel for pixel what wmpreview renders
 # from the same settings at the same canvas size (both write 24-bit BMP files of the same layout,
 # so equal pixels are equal files). Also its command-line errors, --screenshot-window and the
-# README's screenshot example as written.
+# screenshot examples of the front page (README.md) and the guides in docs/ as written.
 # With DPI, in a Wine prefix whose display is at that resolution: a few settings only, the
 # preview's pixels equal to wmpreview's in the same prefix, the preview scaled by the layout.
 # Usage: run_wmdialog_test.sh EMULATOR WMDIALOG WMPREVIEW WORK-DIR SOURCE-DIR [DPI]
@@ -110,15 +110,18 @@ done >others.txt
 cat others.txt
 failures=$((failures + $(grep -c '^FAIL' others.txt)))
 
-# The README's screenshot examples, run in a copy of the repository's sample folder.
-grep '^wine build/windows/bin/wmdialog.exe --screenshot ' "$source/README.md" >examples.txt
-[ -s examples.txt ] || fail "the README shows no wmdialog --screenshot example"
+# The documentation's screenshot examples (docs/using.md shows them), run in a copy of the
+# repository's sample folder.
+grep -h '^wine build/windows/bin/wmdialog.exe --screenshot ' "$source/README.md" \
+  "$source"/docs/*.md >examples.txt
+grep -q '^wine build/windows/bin/wmdialog.exe --screenshot ' "$source/docs/using.md" ||
+  fail "docs/using.md shows no wmdialog --screenshot example"
 mkdir -p readme/host/sample && cp "$source/host/sample/watermark.bmp" readme/host/sample/
 while IFS= read -r example; do
   (cd readme && sh -c "$emulator \"$dialog\"${example#wine build/windows/bin/wmdialog.exe}" \
-    >../out.txt 2>&1) || fail "README example: $example: $(cat out.txt)"
+    >../out.txt 2>&1) || fail "documentation example: $example: $(cat out.txt)"
   written=$(echo "$example" | sed -n 's/.*--screenshot \([^ ]*\).*/\1/p')
-  [ -s "readme/$written" ] || fail "README example wrote no $written: $example"
+  [ -s "readme/$written" ] || fail "documentation example wrote no $written: $example"
 done <examples.txt
 
 if [ $failures -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi

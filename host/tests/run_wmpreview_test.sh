@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the real wmpreview program (under the emulator on Windows): the default run, --help, the
 # exit codes and messages of a bad option and of a missing plug-in, every example command of the
-# README as written, and on Linux a named pipe as the picture and /dev/null as the settings. Every
+# front page (README.md) and the guides in docs/ as written, and on Linux a named pipe as the picture and /dev/null as the settings. Every
 # other case runs in-process in host_e2e_test; this checks what only the program itself does.
 # Usage: run_wmpreview_test.sh EMULATOR-OR-EMPTY PROGRAM WORK-DIR SOURCE-DIR
 set -u
@@ -105,47 +105,55 @@ expect_in err.txt "wrote standard output (PNG" "-o -"
 $emulator "$program" -s pipe-settings.txt -o - --format bmp >to-stdout.bmp 2>err.txt </dev/null
 [ "$(head -c 2 to-stdout.bmp)" = "BM" ] || fail "-o - --format bmp: standard output is no BMP"
 
-# The README's examples, each as a user pastes it in the repository's root after the first
-# command has built build/linux/bin/wmpreview: that command must build there.
+# The documentation's examples, each as a user pastes it in the repository's root after the first
+# command has built build/linux/bin/wmpreview: that command, the first of the front page, must
+# build there.
 readme=$source/README.md
 awk '/^```sh/ { inside = 1; next } /^```/ { if (inside) exit } inside' "$readme" >first-block.txt
 # The first command is tools/preview.sh, which builds there.
 grep -qxF "tools/preview.sh" first-block.txt &&
     grep -qF -- '-B "$root/build/linux"' "$source/tools/preview.sh" ||
     fail "the README's first command does not build build/linux: $(cat first-block.txt)"
-# Commands in sh blocks and in inline code. A line that ends in a backslash goes on in the next,
-# which the shell reads as one line without the backslash and the line break.
-awk '
+# Commands in sh blocks and in inline code, of the front page and of every guide in docs/ (the
+# examples live in docs/using.md), each line the page's name, a tab and the command. A line that
+# ends in a backslash goes on in the next, which the shell reads as one line without the
+# backslash and the line break.
+: >examples.txt
+tab=$(printf '\t')
+for page in "$readme" "$source"/docs/*.md; do
+  awk -v page="${page#"$source"/}" '
     /^```/ { block = !block; next }
     block && joining { command = command $0 }
     block && !joining && /^build\/linux\/bin\/wmpreview/ { command = $0; joining = 1 }
     joining && /\\$/ { sub(/\\$/, "", command); next }
-    joining { print command; joining = 0 }
+    joining { print page "\t" command; joining = 0 }
     !block {
         line = $0
         while (match(line, /`build\/linux\/bin\/wmpreview[^`]*`/)) {
-            print substr(line, RSTART + 1, RLENGTH - 2)
+            print page "\t" substr(line, RSTART + 1, RLENGTH - 2)
             line = substr(line, RSTART + RLENGTH)
         }
-    }' "$readme" >examples.txt
+    }' "$page" >>examples.txt
+done
+grep -q "^docs/using.md$tab" examples.txt || fail "docs/using.md shows no wmpreview example"
 examples=0
 mkdir -p readme/host/sample && cp "$source/host/sample/watermark.bmp" \
     "$source/host/sample/my-settings.txt" readme/host/sample/ || fail "no sample files to copy"
-while IFS= read -r example; do
+while IFS=$tab read -r page example; do
     examples=$((examples + 1))
-    # The program the build made (under the emulator) in place of the README's path to it.
+    # The program the build made (under the emulator) in place of the page's path to it.
     command="$emulator \"$program\"${example#build/linux/bin/wmpreview}"
     (cd readme && sh -c "$command" >../out.txt 2>../err.txt)
     echo $? >status.txt
-    expect_status 0 "README example: $example"
+    expect_status 0 "$page example: $example"
     # On Windows the display's resolution decides: --dpi asking for another earns one note.
     case $example in *--dpi*) [ -n "$emulator" ] && [ "$(wc -l <err.txt)" -eq 1 ] &&
         grep -q '^wmpreview: note: rendered at [0-9]* dpi instead of ' err.txt && : >err.txt ;; esac
-    [ -s err.txt ] && fail "README example printed to stderr: $example: $(cat err.txt)"
+    [ -s err.txt ] && fail "$page example printed to stderr: $example: $(cat err.txt)"
     written=$(sed -n 's/^wrote \([^ ]*\) (.*/\1/p' out.txt)
-    [ -n "$written" ] && [ -s "readme/$written" ] || fail "README example wrote no file: $example"
+    [ -n "$written" ] && [ -s "readme/$written" ] || fail "$page example wrote no file: $example"
 done <examples.txt
-[ $examples -ge 5 ] || fail "found $examples README example commands, expected the five: $(cat examples.txt)"
+[ $examples -ge 5 ] || fail "found $examples example commands in the documentation, expected the five: $(cat examples.txt)"
 
 [ $failures -eq 0 ] && echo "all wmpreview program checks passed"
 exit $failures

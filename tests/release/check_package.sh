@@ -112,6 +112,11 @@ if [ "$platform" = windows ]; then
     grep -q "^| \`$key\` |" "$top/INTEGRATION.md" || fail "INTEGRATION.md has no row for the key $key"
   done
   grep -qi "readme" "$top/INTEGRATION.md" && fail "INTEGRATION.md sends its reader to a README the ZIP lacks"
+  # Nor to the other guides of the source tree (docs/): every page it names is one the ZIP holds.
+  for page in $(grep -o '[A-Za-z0-9_./-]*\.md' "$top/INTEGRATION.md" | sort -u); do
+    [ -f "$top/$page" ] || fail "INTEGRATION.md sends its reader to $page, which the ZIP lacks"
+  done
+  grep -q 'docs/' "$top/INTEGRATION.md" && fail "INTEGRATION.md sends its reader to docs/, which the ZIP lacks"
   found=$(cd "$top" && ls -d x86 x64 arm64 2>/dev/null | sort | tr '\n' ' ')
   [ "$found" = "$(printf '%s\n' $trees | sort | tr '\n' ' ')" ] ||
     fail "the ZIP holds the trees \"$found\", expected \"$trees\""

@@ -980,7 +980,8 @@ DEVICE_PIXEL_RATIOS = [
     (1, 200, A4 + [('piw_size', '700'), ('piw_repeat', 'on')]),
 ]
 
-README_PAGE = A4 + [('piw_filepath', PICTURE), ('piw_size', '1500'), ('piw_position', 'topright')]
+# The settings of docs/using.md's picture of the whole page (docs/web-page.png).
+GUIDE_PAGE = A4 + [('piw_filepath', PICTURE), ('piw_size', '1500'), ('piw_position', 'topright')]
 
 
 def main():
@@ -1026,9 +1027,9 @@ def main():
         failures += check_form(port, work, wmpreview, sample)
         failures += check_sheet_share(port, work)
         failures += check_device_pixels(port, work, wmpreview, sample)
-        # The README's picture of the whole page, when asked for.
+        # docs/using.md's picture of the whole page, when asked for.
         if os.environ.get('WMP_WEB_PAGE_SCREENSHOT'):
-            url = f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(README_PAGE)
+            url = f'http://127.0.0.1:{port}/index.html?' + urllib.parse.urlencode(GUIDE_PAGE)
             subprocess.run(chromium_command(profile) + ['--window-size=920,640',
                            f'--screenshot={os.environ["WMP_WEB_PAGE_SCREENSHOT"]}', url],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
