@@ -133,6 +133,13 @@ std::string ContentWarning(const std::string& subject, const bmp_file::Verdict& 
     return "";
 }
 
+// Whether the plug-in draws something of the picture: the picture itself, as far as the check can
+// tell, or a black box in its place.
+bool DrawsPicture(const PictureVerdict& verdict) {
+    return verdict.file == FileKind::kRegular &&
+           (verdict.content.kind == Kind::kDrawn || verdict.content.kind == Kind::kBlackBox);
+}
+
 }  // namespace
 
 PictureVerdict CheckPicture(const std::string& path) {
@@ -153,11 +160,6 @@ PictureVerdict CheckPicture(const std::string& path) {
     }
     verdict.content = judge.Result();
     return verdict;
-}
-
-bool DrawsPicture(const PictureVerdict& verdict) {
-    return verdict.file == FileKind::kRegular &&
-           (verdict.content.kind == Kind::kDrawn || verdict.content.kind == Kind::kBlackBox);
 }
 
 std::string PictureWarning(const std::string& path, const PictureVerdict& verdict) {

@@ -21,10 +21,6 @@ struct PictureVerdict {
 // its headers, and where the verdict turns on run-length codes, those codes, up to a bound.
 PictureVerdict CheckPicture(const std::string& path);
 
-// Whether the plug-in draws something of the picture: the picture itself, as far as the check can
-// tell, or a black box in its place.
-bool DrawsPicture(const PictureVerdict& verdict);
-
 // The warning for a picture that will not be drawn or not be drawn whole, without the program's
 // prefix: "the watermark picture \"x.bmp\" does not exist: the preview shows no picture". Empty
 // for a usable picture.
