@@ -30,7 +30,7 @@ function(wmp_plugin_code target)
 endfunction()
 
 # Fails the configuration when a target under `directory` compiles a source of plugin/, render/,
-# settings/ or faults/ without wmp_plugin_code().
+# settings/, faults/ or bmpfile/ (linked into the plug-in) without wmp_plugin_code().
 function(wmp_check_plugin_code directory)
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
@@ -46,7 +46,7 @@ function(wmp_check_plugin_code directory)
         continue()
       endif()
       get_filename_component(path ${source} ABSOLUTE BASE_DIR ${base})
-      if(path MATCHES "^${PROJECT_SOURCE_DIR}/(plugin|render|settings|faults)/[^/]+\\.cpp$"
+      if(path MATCHES "^${PROJECT_SOURCE_DIR}/(plugin|render|settings|faults|bmpfile)/[^/]+\\.cpp$"
          AND NOT marked)
         message(FATAL_ERROR "${target} compiles the plug-in's ${source} without "
                             "wmp_plugin_code(${target}) (cmake/plugin_code.cmake)")

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "bmpfile/names.h"
 #include "host/contact_sheet.h"
 #include "host/help.h"
 #include "host/options.h"
@@ -32,13 +33,10 @@ void WarnAboutPicture(const SettingPairs& pairs, std::ostream& err) {
         if (pair.key != "piw_filepath") continue;
         const std::string& path = pair.value;
         if (path.empty()) return;
-        if (!NamesBitmapFile(path)) {
-            err << "wmpreview: warning: piw_filepath \"" << Printable(path)
-                << "\" does not end in .bmp: the preview shows no picture\n";
-            return;
-        }
-        std::string warning = PictureWarning(path, CheckPicture(path));
-        if (warning.empty()) warning = SizeWarning(pairs);
+        const std::string warning =
+            !bmp_file::NamesBitmapFile(path)
+                ? NotBitmapNameWarning("piw_filepath \"" + Printable(path) + "\"")
+                : PictureOrSizeWarning(path, path, pairs);
         if (!warning.empty()) err << "wmpreview: warning: " << warning << "\n";
         return;
     }

@@ -4,175 +4,189 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
+#include "bmpfile/names.h"
 #include "host/printable.h"
 #include "host/system.h"
-#include "render/bmp_layout.h"
 #include "winlayer/picture_limits.h"
 
 namespace {
 
-using bmp_layout::Headers;
-using bmp_layout::kBitfields;
-using bmp_layout::kFileHeader;
-using bmp_layout::kInfoHeader;
-using bmp_layout::kJpeg;
-using bmp_layout::kPng;
-using bmp_layout::kRgb;
-using bmp_layout::kRle4;
-using bmp_layout::kRle8;
+using bmp_file::Headers;
+using Kind = bmp_file::Verdict::Kind;
+using Reason = bmp_file::Verdict::Reason;
 
-// The Linux layer's reader's limits; the Windows loader's lie near them for a 32-bit process.
+// The reader's limits, as the verdict takes them.
 constexpr std::int64_t kMaxSide = winlayer::kMaxPictureSide;
 constexpr std::int64_t kMaxPixels = static_cast<std::int64_t>(winlayer::kMaxPicturePixels);
+
+// The check runs on every change in the dialog: it walks no more run-length codes than a
+// watermark's take, and says so of a file with more.
+constexpr std::uint64_t kMostCodesWalked = std::uint64_t{4} << 20;
 
 const unsigned char* Bytes(const std::string& bytes) {
     return reinterpret_cast<const unsigned char*>(bytes.data());
 }
 
-PictureVerdict Verdict(PictureVerdict::Kind kind, const std::string& detail) {
-    return PictureVerdict{kind, detail};
-}
-
-PictureVerdict CutShort(const char* part, std::uint64_t needed, std::uint64_t size) {
-    return Verdict(PictureVerdict::kTruncated, std::string("its ") + part + " end at byte " +
-                                                   std::to_string(needed) + ", the file has " +
-                                                   std::to_string(size) + " bytes");
+std::string CutShort(const std::string& part, const char* ends, const bmp_file::Verdict& v) {
+    return "its " + part + " " + ends + " at byte " + std::to_string(v.end) + ", the file has " +
+           std::to_string(v.fileSize) + " bytes";
 }
 
 std::string CompressionName(std::uint32_t compression) {
     switch (compression) {
-        case kJpeg:
+        case bmp_file::kJpeg:
             return "JPEG compression";
-        case kPng:
+        case bmp_file::kPng:
             return "PNG compression";
         default:
             return "compression type " + std::to_string(compression);
     }
 }
 
-// The bit count and compression that the readers decode; anything else is refused or drawn as
-// a black box.
-std::string UnsupportedEncoding(const Headers& h) {
-    const std::string bits = std::to_string(h.bitCount) + " bits a pixel";
-    switch (h.compression) {
-        case kRgb:
-            if (h.bitCount == 1 || h.bitCount == 4 || h.bitCount == 8 || h.bitCount == 16 ||
-                h.bitCount == 24 || h.bitCount == 32) {
-                return "";
-            }
-            return bits;
-        case kRle8:
-        case kRle4:
-            if (h.bitCount != (h.compression == kRle8 ? 8u : 4u)) {
-                return "run-length compression with " + bits;
-            }
-            return h.height < 0 ? "run-length compression with top-down rows" : "";
-        case kBitfields:
-            return h.bitCount == 16 || h.bitCount == 32 ? "" : "bit fields with " + bits;
-        default:
-            return CompressionName(h.compression);
-    }
+std::string TooManyPixels(const Headers& h) {
+    const std::int64_t rows = h.height < 0 ? -h.height : h.height;
+    return std::to_string(h.width) + " x " + std::to_string(rows) +
+           " pixels; the plug-in is sure to load a picture of up to " + std::to_string(kMaxSide) +
+           " pixels a side and " + std::to_string(kMaxPixels) + " pixels in all";
 }
 
-PictureVerdict CheckBmp(const FileHead& file) {
-    const std::string& b = file.bytes;
-    if (file.size == 0) return Verdict(PictureVerdict::kNotBmp, "it is empty");
-    if (b.size() < 2 || b[0] != 'B' || b[1] != 'M') {
-        return Verdict(PictureVerdict::kNotBmp, "it does not begin with \"BM\"");
+// What exactly the verdict found, for the parentheses of the warning.
+std::string Detail(const bmp_file::Verdict& v) {
+    const Headers& h = v.headers;
+    const std::string bits = std::to_string(h.bitCount) + " bits a pixel";
+    switch (v.reason) {
+        case Reason::kNone:
+            return "";
+        case Reason::kEmpty:
+            return "it is empty";
+        case Reason::kNoSignature:
+            return "it does not begin with \"BM\"";
+        case Reason::kHeadersCut:
+            return CutShort("headers", "end", v);
+        case Reason::kMasksCut:
+            return CutShort("bit-field masks", "end", v);
+        case Reason::kRowsCut:
+            return CutShort("pixels", "end", v);
+        case Reason::kFirstCodeCut:
+            return CutShort("first run-length code", "ends", v);
+        case Reason::kCodesCut:
+            return "its run-length codes do not end within its " + std::to_string(v.fileSize) +
+                   " bytes";
+        case Reason::kPixelsInFileHeader:
+            return "pixels that start at byte " + std::to_string(h.pixelOffset) +
+                   ", inside its file header";
+        case Reason::kTopDownRunLength:
+            return "run-length compression with top-down rows";
+        case Reason::kInfoHeaderSize:
+            return "an info header of " + std::to_string(h.size) +
+                   " bytes (the plug-in reads those of 12, 40, 108 and 124)";
+        case Reason::kNoArea:
+            return "a size of " + std::to_string(h.width) + " x " + std::to_string(h.height) +
+                   " pixels";
+        case Reason::kBitCount:
+            return bits;
+        case Reason::kRunLengthBitCount:
+            return "run-length compression with " + bits;
+        case Reason::kBitfieldsBitCount:
+            return "bit fields with " + bits;
+        case Reason::kCompression:
+            return CompressionName(h.compression);
+        case Reason::kTooManyPixels:
+            return TooManyPixels(h);
+        case Reason::kNoCodes:
+            return "its header gives its run-length codes a length of 0 in biSizeImage";
+        case Reason::kCodesLongerThanRead:
+            return "its run-length codes run on past the first " + std::to_string(v.end) +
+                   " bytes the check reads";
     }
-    if (b.size() < kFileHeader + 4) return CutShort("headers", kFileHeader + 4, file.size);
-    Headers h;
-    h.pixelOffset = bmp_layout::ReadU32(Bytes(b) + 10);
-    h.size = bmp_layout::ReadU32(Bytes(b) + kFileHeader);
-    if (!bmp_layout::KnownInfoHeader(h.size)) {
-        return Verdict(PictureVerdict::kUnsupported,
-                       "an info header of " + std::to_string(h.size) +
-                           " bytes (the plug-in reads those of 12, 40, 108 and 124)");
+    return "";
+}
+
+// The warning on the file's bytes, after the subject that names the picture.
+std::string ContentWarning(const std::string& subject, const bmp_file::Verdict& verdict) {
+    const std::string detail = " (" + Detail(verdict) + ")";
+    const std::string none = ": the preview shows no picture";
+    const std::string kindNotDrawn = "is a kind of BMP file that the plug-in does not draw";
+    switch (verdict.kind) {
+        case Kind::kDrawn:
+            return "";
+        case Kind::kBlackBox:
+            return subject + "holds no pixels the plug-in reads" + detail +
+                   ": the preview shows a black box";
+        case Kind::kNotBmp:
+            return subject + "is not a BMP file" + detail + none;
+        case Kind::kUnsupported:
+            return subject + kindNotDrawn + detail +
+                   ": the preview shows no picture or a black box";
+        case Kind::kTooLarge:
+            return subject + "is too large" + detail + ": the preview may show no picture";
+        case Kind::kCutShort:
+            return subject + "is cut short" + detail + none;
+        case Kind::kRefused:
+            return subject + kindNotDrawn + detail + none;
+        case Kind::kCodesUnread:
+            return subject + "could not be checked whole" + detail +
+                   ": the preview may show no picture";
     }
-    const std::uint64_t headersEnd = kFileHeader + h.size;
-    if (b.size() < headersEnd) return CutShort("headers", headersEnd, file.size);
-    bmp_layout::ReadInfoHeader(Bytes(b), &h);
-    if (h.width <= 0 || h.height == 0) {
-        return Verdict(
-            PictureVerdict::kUnsupported,
-            "a size of " + std::to_string(h.width) + " x " + std::to_string(h.height) + " pixels");
-    }
-    const std::string encoding = UnsupportedEncoding(h);
-    if (!encoding.empty()) return Verdict(PictureVerdict::kUnsupported, encoding);
-    const std::int64_t rows = h.height < 0 ? -h.height : h.height;
-    if (h.width > kMaxSide || rows > kMaxSide || h.width * rows > kMaxPixels) {
-        return Verdict(PictureVerdict::kTooLarge,
-                       std::to_string(h.width) + " x " + std::to_string(rows) +
-                           " pixels; the plug-in is sure to load a picture of up to " +
-                           std::to_string(kMaxSide) + " pixels a side and " +
-                           std::to_string(kMaxPixels) + " pixels in all");
-    }
-    if (h.compression == kBitfields && h.size == kInfoHeader && file.size < headersEnd + 12) {
-        return CutShort("bit-field masks", headersEnd + 12, file.size);
-    }
-    const std::uint64_t pixelsAt = bmp_layout::PixelDataOffset(h);
-    if (h.compression == kRle8 || h.compression == kRle4) {
-        // Whether the codes end inside the file, where the header's length of them runs past
-        // its end, takes them walked, as the plug-in does; here the first code must be there.
-        if (file.size < pixelsAt + 2) return CutShort("pixels", pixelsAt + 2, file.size);
-        return PictureVerdict{};
-    }
-    const std::uint64_t pixelsEnd = *bmp_layout::PixelDataEnd(h);
-    if (file.size < pixelsEnd) return CutShort("pixels", pixelsEnd, file.size);
-    return PictureVerdict{};
+    return "";
+}
+
+// Whether the plug-in draws something of the picture: the picture itself, as far as the check can
+// tell, or a black box in its place.
+bool DrawsPicture(const PictureVerdict& verdict) {
+    return verdict.file == FileKind::kRegular &&
+           (verdict.content.kind == Kind::kDrawn || verdict.content.kind == Kind::kBlackBox);
 }
 
 }  // namespace
 
 PictureVerdict CheckPicture(const std::string& path) {
-    const FileHead file = ReadFileHead(path, bmp_layout::kHeadBytes);
-    switch (file.kind) {
-        case FileKind::kMissing:
-            return Verdict(PictureVerdict::kMissing, "");
-        case FileKind::kNotRegular:
-            return Verdict(PictureVerdict::kNotRegular, "");
-        case FileKind::kUnreadable:
-            return Verdict(PictureVerdict::kUnreadable, file.reason);
-        case FileKind::kRegular:
-            break;
+    const FileHead file = ReadFileHead(path, bmp_file::kLongestHeaders);
+    PictureVerdict verdict;
+    verdict.file = file.kind;
+    verdict.reason = file.reason;
+    if (file.kind != FileKind::kRegular) return verdict;
+    bmp_file::FileJudge judge(Bytes(file.bytes), file.bytes.size(), file.size, kMostCodesWalked);
+    if (judge.WantsMore()) {
+        verdict.file = ReadFileOn(
+            path, file.bytes.size(),
+            [&judge](const unsigned char* bytes, std::size_t count) {
+                judge.Take(bytes, count);
+                return judge.WantsMore();
+            },
+            &verdict.reason);
     }
-    return CheckBmp(file);
+    verdict.content = judge.Result();
+    return verdict;
 }
 
 std::string PictureWarning(const std::string& path, const PictureVerdict& verdict) {
     const std::string subject = "the watermark picture \"" + Printable(path) + "\" ";
     const std::string none = ": the preview shows no picture";
-    switch (verdict.kind) {
-        case PictureVerdict::kUsable:
-            return "";
-        case PictureVerdict::kMissing:
+    switch (verdict.file) {
+        case FileKind::kMissing:
             return subject + "does not exist" + none;
-        case PictureVerdict::kNotRegular:
+        case FileKind::kNotRegular:
             return subject + "is not a regular file (a folder, a named pipe or a device)" + none;
-        case PictureVerdict::kUnreadable:
-            return subject + "cannot be read (" + verdict.detail + ")" + none;
-        case PictureVerdict::kNotBmp:
-            return subject + "is not a BMP file (" + verdict.detail + ")" + none;
-        case PictureVerdict::kTruncated:
-            // The plug-in refuses such a file before the system's loader sees it.
-            return subject + "is cut short (" + verdict.detail + ")" + none;
-        case PictureVerdict::kUnsupported:
-            return subject + "is a kind of BMP file that the plug-in does not draw (" +
-                   verdict.detail + "): the preview shows no picture or a black box";
-        case PictureVerdict::kTooLarge:
-            return subject + "is too large (" + verdict.detail +
-                   "): the preview may show no picture";
+        case FileKind::kUnreadable:
+            return subject + "cannot be read (" + verdict.reason + ")" + none;
+        case FileKind::kRegular:
+            break;
     }
-    return "";
+    return ContentWarning(subject, verdict.content);
 }
 
-bool NamesBitmapFile(const std::string& path) {
-    constexpr std::string::size_type kExtensionLength = 4;
-    if (path.size() <= kExtensionLength) return false;
-    std::string tail = path.substr(path.size() - kExtensionLength);
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".bmp";
+std::string NotBitmapNameWarning(const std::string& naming) {
+    return naming + " does not end in .bmp: the preview shows no picture";
+}
+
+std::string PictureOrSizeWarning(const std::string& path, const std::string& shownAs,
+                                 const SettingPairs& pairs) {
+    const PictureVerdict verdict = CheckPicture(path);
+    const std::string size = DrawsPicture(verdict) ? SizeWarning(pairs) : "";
+    return !size.empty() ? size : PictureWarning(shownAs, verdict);
 }
 
 namespace {
@@ -203,12 +217,12 @@ bool RoundsToZero(const std::string& text) {
 
 }  // namespace
 
-std::string PictureNote(const std::string& path, const std::string& shownAs) {
+std::string PictureNote(const std::string& path, const std::string& shownAs,
+                        const SettingPairs& pairs) {
     if (path.empty()) return "";
-    return AsSentence(!NamesBitmapFile(path) ? "the picture name \"" + Printable(shownAs) +
-                                                   "\" does not end in .bmp: the preview shows "
-                                                   "no picture"
-                                             : PictureWarning(shownAs, CheckPicture(path)));
+    return AsSentence(!bmp_file::NamesBitmapFile(path)
+                          ? NotBitmapNameWarning("the picture name \"" + Printable(shownAs) + "\"")
+                          : PictureOrSizeWarning(path, shownAs, pairs));
 }
 
 std::string SizeWarning(const SettingPairs& pairs) {

@@ -5,25 +5,20 @@
 
 #include <string>
 
+#include "bmpfile/verdict.h"
 #include "host/settings_text.h"
+#include "host/system.h"
 
+// What the host found at the picture's path: a regular file and the verdict on its bytes (the
+// plug-in's own, bmpfile/verdict.h), or what else lies there.
 struct PictureVerdict {
-    enum Kind {
-        kUsable,       // as far as the headers tell, the plug-in draws it
-        kMissing,      // no such file
-        kNotRegular,   // a folder, a named pipe or a device: the plug-in never reads one
-        kUnreadable,   // it exists but cannot be opened or read
-        kNotBmp,       // not a BMP file at all
-        kTruncated,    // a BMP file that ends before its headers or pixels do
-        kUnsupported,  // a BMP file of a kind the plug-in does not draw
-        kTooLarge,     // more pixels than the plug-in's picture reader is sure to take
-    };
-    Kind kind = kUsable;
-    std::string detail;  // what exactly is wrong, for the message; empty when usable
+    FileKind file = FileKind::kRegular;
+    std::string reason;         // the system's words, for a file that cannot be read
+    bmp_file::Verdict content;  // for a regular file
 };
 
-// Looks at the file the way the plug-in's readers do, without ever opening anything but a
-// regular file, and reads no more than the headers.
+// Looks at the file the way the plug-in does, without ever opening anything but a regular file:
+// its headers, and where the verdict turns on run-length codes, those codes, up to a bound.
 PictureVerdict CheckPicture(const std::string& path);
 
 // The warning for a picture that will not be drawn or not be drawn whole, without the program's
@@ -31,15 +26,23 @@ PictureVerdict CheckPicture(const std::string& path);
 // for a usable picture.
 std::string PictureWarning(const std::string& path, const PictureVerdict& verdict);
 
-// Whether the plug-in takes `path` for a bitmap file at all, as its own rule is: a name of more
-// than four characters whose last four are ".bmp" in any case. Any other name draws no picture,
-// and its file is never looked at.
-bool NamesBitmapFile(const std::string& path);
+// The warning that the plug-in takes no picture of such a name (bmp_file::NamesBitmapFile), after
+// `naming`, the host's words for the picture's name: "<naming> does not end in .bmp: the preview
+// shows no picture".
+std::string NotBitmapNameWarning(const std::string& naming);
 
-// The note a window shows beside the preview (the dialog's, the web page's): the picture check's
-// warning, or that the name does not end in .bmp, as a sentence; `shownAs` is the name the user
-// knows the picture by. Empty for no path and for a usable picture.
-std::string PictureNote(const std::string& path, const std::string& shownAs);
+// The one warning for the picture at `path`, known to the user as `shownAs`, that the settings
+// `pairs` draw: the picture check's, or, for a picture that draws, SizeWarning's. Empty when the
+// picture is drawn as it is.
+std::string PictureOrSizeWarning(const std::string& path, const std::string& shownAs,
+                                 const SettingPairs& pairs);
+
+// The note a window shows beside the preview (the dialog's, the web page's): that the name does
+// not end in .bmp, or PictureOrSizeWarning, as a sentence; `shownAs` is the name the user knows
+// the picture by. Without `pairs`, the picture check's warning alone. Empty for no path and for
+// a picture drawn as it is.
+std::string PictureNote(const std::string& path, const std::string& shownAs,
+                        const SettingPairs& pairs = {});
 
 // The warning for settings that name a picture but draw it at no size: the first "piw_size" is
 // absent, or a number that rounds to 0 (the plug-in rounds halves away from zero). Without the

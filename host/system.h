@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,16 @@ struct FileHead {
 // by name only and never opened: opening a named pipe waits for a writer, and opening a device
 // can act on it.
 FileHead ReadFileHead(const std::string& path, size_t count);
+
+// Takes the next piece of a file's bytes; whether it wants another.
+using TakePiece = std::function<bool(const unsigned char* bytes, std::size_t count)>;
+
+// The bytes of the regular file at `path` from byte `from` on, in pieces, to `take`, until it
+// wants no more or the file ends. The file is opened as ReadFileHead opens it; anything but
+// kRegular says that it could not be read on, `reason` why (the system's words, for
+// kUnreadable).
+FileKind ReadFileOn(const std::string& path, std::uint64_t from, const TakePiece& take,
+                    std::string* reason);
 
 // The folder that holds the running program, without a trailing separator.
 std::string ProgramDirectory();

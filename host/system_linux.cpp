@@ -44,6 +44,47 @@ std::FILE* OpenFileUtf8(const std::string& path, const char* mode) {
 std::FILE* BinaryStandardInput() { return stdin; }
 std::FILE* BinaryStandardOutput() { return stdout; }
 
+namespace {
+
+// What ReadFileOn reads at a time.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+// Opens `path`, which was a regular file when it was looked at, for reading: with O_NONBLOCK and
+// a second look, since the name may have been given to a named pipe since. The descriptor, or -1
+// with `failure` saying why.
+int OpenRegular(const std::string& path, FileHead* failure, std::uint64_t* size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *failure = Unreadable(errno);
+        return -1;
+    }
+    struct stat info;
+    const bool looked = ::fstat(fd, &info) == 0;
+    if (!looked || !S_ISREG(info.st_mode)) {
+        *failure = looked ? OfKind(FileKind::kNotRegular) : Unreadable(errno);
+        ::close(fd);
+        return -1;
+    }
+    *size = static_cast<std::uint64_t>(info.st_size);
+    return fd;
+}
+
+// Reads from the descriptor's position into `buffer` until `count` bytes are there or the file
+// ends: how many, or -1 with errno set.
+ssize_t ReadFully(int fd, unsigned char* buffer, size_t count) {
+    size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = ::read(fd, buffer + filled, count - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        filled += static_cast<size_t>(got);
+    }
+    return static_cast<ssize_t>(filled);
+}
+
+}  // namespace
+
 FileHead ReadFileHead(const std::string& path, size_t count) {
     struct stat info;
     if (::stat(path.c_str(), &info) != 0) {
@@ -51,33 +92,44 @@ FileHead ReadFileHead(const std::string& path, size_t count) {
         return Unreadable(errno);
     }
     if (!S_ISREG(info.st_mode)) return OfKind(FileKind::kNotRegular);
-    // O_NONBLOCK and a second look: the name may have been given to a named pipe since.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Unreadable(errno);
     FileHead head;
-    if (::fstat(fd, &info) != 0) {
+    const int fd = OpenRegular(path, &head, &head.size);
+    if (fd < 0) return head;
+    head.kind = FileKind::kRegular;
+    head.bytes.resize(count);
+    const ssize_t filled =
+        ReadFully(fd, reinterpret_cast<unsigned char*>(head.bytes.data()), count);
+    if (filled < 0) {
         head = Unreadable(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        head = OfKind(FileKind::kNotRegular);
     } else {
-        head.kind = FileKind::kRegular;
-        head.size = static_cast<std::uint64_t>(info.st_size);
-        head.bytes.resize(count);
-        size_t filled = 0;
-        while (filled < count) {
-            const ssize_t got = ::read(fd, &head.bytes[filled], count - filled);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                head = Unreadable(errno);
-                break;
-            }
-            if (got == 0) break;
-            filled += static_cast<size_t>(got);
-        }
-        if (head.kind == FileKind::kRegular) head.bytes.resize(filled);
+        head.bytes.resize(static_cast<size_t>(filled));
     }
     ::close(fd);
     return head;
+}
+
+FileKind ReadFileOn(const std::string& path, std::uint64_t from, const TakePiece& take,
+                    std::string* reason) {
+    FileHead failure;
+    std::uint64_t size = 0;
+    const int fd = OpenRegular(path, &failure, &size);
+    if (fd < 0) {
+        *reason = failure.reason;
+        return failure.kind;
+    }
+    FileKind kind = FileKind::kRegular;
+    std::vector<unsigned char> piece(kPieceBytes);
+    if (::lseek(fd, static_cast<off_t>(from), SEEK_SET) < 0) {
+        kind = FileKind::kUnreadable;
+    }
+    while (kind == FileKind::kRegular) {
+        const ssize_t got = ReadFully(fd, piece.data(), piece.size());
+        if (got < 0) kind = FileKind::kUnreadable;
+        if (got <= 0 || !take(piece.data(), static_cast<std::size_t>(got))) break;
+    }
+    if (kind == FileKind::kUnreadable) *reason = std::strerror(errno);
+    ::close(fd);
+    return kind;
 }
 
 std::string ProgramDirectory() {

@@ -24,6 +24,9 @@ FileHead Unreadable(DWORD error, const std::string& path) {
 class FileHandle {
   public:
     explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    FileHandle(FileHandle&& other) noexcept : handle_(other.handle_) {
+        other.handle_ = INVALID_HANDLE_VALUE;
+    }
     ~FileHandle() {
         if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
     }
@@ -85,10 +88,55 @@ std::FILE* BinaryStandardOutput() {
     return stdout;
 }
 
+namespace {
+
+// What ReadFileOn reads at a time.
+constexpr DWORD kPieceBytes = 64 * 1024;
+
+// Opens `path`, which names a file (not a folder or a device) when it is looked at, for reading:
+// a name can also stand for a pipe or a character device, which only the handle tells. The
+// handle, or an invalid one with `failure` saying why.
+FileHandle OpenRegular(const std::string& path, FileHead* failure, std::uint64_t* size) {
+    FileHandle file(CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        *failure = Unreadable(GetLastError(), path);
+        return file;
+    }
+    LARGE_INTEGER length;
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+        *failure = OfKind(FileKind::kNotRegular);
+    } else if (!GetFileSizeEx(file.get(), &length)) {
+        *failure = Unreadable(GetLastError(), path);
+    } else {
+        *size = static_cast<std::uint64_t>(length.QuadPart);
+        return file;
+    }
+    return FileHandle(INVALID_HANDLE_VALUE);
+}
+
+// Reads from the file's position into `buffer` until `count` bytes are there or the file ends:
+// false with the error when a read fails.
+bool ReadFully(HANDLE file, unsigned char* buffer, DWORD count, DWORD* filled, DWORD* error) {
+    *filled = 0;
+    while (*filled < count) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer + *filled, count - *filled, &got, nullptr)) {
+            *error = GetLastError();
+            return false;
+        }
+        if (got == 0) break;
+        *filled += got;
+    }
+    return true;
+}
+
+}  // namespace
+
 FileHead ReadFileHead(const std::string& path, size_t count) {
     if (IsDevicePath(path)) return OfKind(FileKind::kNotRegular);
-    const std::wstring wide = WidenUtf8(path);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    const DWORD attributes = GetFileAttributesW(WidenUtf8(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         // A name no file can have (a control character in it) names no file either.
@@ -101,30 +149,47 @@ FileHead ReadFileHead(const std::string& path, size_t count) {
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
         return OfKind(FileKind::kNotRegular);
     }
-    FileHandle file(CreateFileW(wide.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE) return Unreadable(GetLastError(), path);
-    // A name can also stand for a pipe or a character device, which only the handle tells.
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) return OfKind(FileKind::kNotRegular);
-    LARGE_INTEGER size;
-    if (!GetFileSizeEx(file.get(), &size)) return Unreadable(GetLastError(), path);
     FileHead head;
+    const FileHandle file = OpenRegular(path, &head, &head.size);
+    if (file.get() == INVALID_HANDLE_VALUE) return head;
     head.kind = FileKind::kRegular;
-    head.size = static_cast<std::uint64_t>(size.QuadPart);
     head.bytes.resize(count);
-    size_t filled = 0;
-    while (filled < count) {
-        DWORD got = 0;
-        if (!ReadFile(file.get(), &head.bytes[filled], static_cast<DWORD>(count - filled), &got,
-                      nullptr)) {
-            return Unreadable(GetLastError(), path);
-        }
-        if (got == 0) break;
-        filled += got;
+    DWORD filled = 0;
+    DWORD error = 0;
+    if (!ReadFully(file.get(), reinterpret_cast<unsigned char*>(head.bytes.data()),
+                   static_cast<DWORD>(count), &filled, &error)) {
+        return Unreadable(error, path);
     }
     head.bytes.resize(filled);
     return head;
+}
+
+FileKind ReadFileOn(const std::string& path, std::uint64_t from, const TakePiece& take,
+                    std::string* reason) {
+    if (IsDevicePath(path)) return FileKind::kNotRegular;
+    FileHead failure;
+    std::uint64_t size = 0;
+    const FileHandle file = OpenRegular(path, &failure, &size);
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        *reason = failure.reason;
+        return failure.kind;
+    }
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(from);
+    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) {
+        *reason = WindowsErrorText(GetLastError(), path);
+        return FileKind::kUnreadable;
+    }
+    std::vector<unsigned char> piece(kPieceBytes);
+    for (;;) {
+        DWORD got = 0;
+        DWORD error = 0;
+        if (!ReadFully(file.get(), piece.data(), kPieceBytes, &got, &error)) {
+            *reason = WindowsErrorText(error, path);
+            return FileKind::kUnreadable;
+        }
+        if (got == 0 || !take(piece.data(), got)) return FileKind::kRegular;
+    }
 }
 
 std::string ProgramDirectory() {

@@ -3,7 +3,6 @@
 // own do. The plug-in's code calls the system only through these.
 #pragma once
 
-#include <cctype>
 #include <cmath>
 
 #include "faults/call_out.h"
@@ -51,7 +50,6 @@ WMP_GUARDED_CALL(SelectObject)
 WMP_GUARDED_CALL(StretchBlt)
 
 // The C run-time's, which lives in a module of its own on Windows.
-WMP_GUARDED_CALL(tolower)
 WMP_GUARDED_CALL(sin)
 WMP_GUARDED_CALL(cos)
 

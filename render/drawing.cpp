@@ -1,4 +1,4 @@
-// Small drawing and text routines of the thumbnail.
+// Small drawing routines of the thumbnail.
 #include "render/drawing.h"
 
 #include "platform/system_calls.h"
@@ -21,17 +21,6 @@ std::optional<SIZE> GetCanvasSize(HDC dc) {
     const HGDIOBJ bitmap = sys::GetCurrentObject(dc, OBJ_BITMAP);
     if (sys::GetObjectW(bitmap, sizeof(description), &description) == 0) return std::nullopt;
     return SIZE{description.bmWidth, description.bmHeight};
-}
-
-WString ToLowerCopy(const WString& text) {
-    WString lower;
-    try {
-        for (const WCHAR unit : text) {
-            lower.push_back(unit <= 255 ? static_cast<WCHAR>(sys::tolower(unit)) : unit);
-        }
-    } catch (...) {
-    }
-    return lower;
 }
 
 }  // namespace render

@@ -1,4 +1,4 @@
-// Small drawing and text routines of the thumbnail.
+// Small drawing routines of the thumbnail.
 #pragma once
 
 #include <optional>
@@ -15,9 +15,5 @@ void DrawFilledRect(HDC dc, const RECT& rect, const COLORREF& fill, const COLORR
 // The width and height of the bitmap selected into `dc`, the canvas drawn on; none when that
 // bitmap cannot be read.
 std::optional<SIZE> GetCanvasSize(HDC dc);
-
-// `text` with every code unit up to 255 passed through the C run-time's tolower; the copy made so
-// far when memory runs out.
-WString ToLowerCopy(const WString& text);
 
 }  // namespace render

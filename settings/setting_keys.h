@@ -32,5 +32,4 @@ constexpr WCHAR kBottomLeft[] = WIDE("bottomleft");
 constexpr WCHAR kBottomCenter[] = WIDE("bottomcenter");
 constexpr WCHAR kBottomRight[] = WIDE("bottomright");
 constexpr WCHAR kCenter[] = WIDE("center");
-constexpr WCHAR kBmpExtension[] = WIDE(".bmp");
 }  // namespace values

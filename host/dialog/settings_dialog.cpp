@@ -126,8 +126,7 @@ void FillControls(HWND dialog, DialogData* data, const DialogState& state) {
 // Why the preview shows no picture, as the dialog's window text: the picture's note, or, for a
 // picture that could be drawn, the note of one drawn at no size, as wmpreview warns.
 std::wstring PictureNoteText(const DialogState& state) {
-    const std::string note = PictureNote(state.picturePath, state.picturePath);
-    return WidenUtf8(!note.empty() ? note : SizeNote(PairsFromState(state)));
+    return WidenUtf8(PictureNote(state.picturePath, state.picturePath, PairsFromState(state)));
 }
 
 void UpdateEnabled(HWND dialog, const DialogState& state) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "host/cli.h"
+#include "host/picture_check.h"
 #include "host/tests/host_test_support.h"
 
 namespace {
@@ -43,6 +44,24 @@ std::string Bmp(std::int32_t width, std::int32_t height, std::uint32_t bitCount,
     Put32(&bytes, 30, 0);  // BI_RGB
     for (size_t at = 34; at < 54; ++at) bytes[at] = 0;
     for (std::uint32_t i = 0; i < paletteEntries; ++i) Put32(&bytes, 54 + 4 * i, i ? 0xFFFFFF : 0);
+    return bytes;
+}
+
+// A 4 x 4 RLE8 file of four rows of one colour each (red, green, blue, yellow), its table of 256
+// entries putting its codes past the head that the host reads first: `codesInFile` of its 16 bytes
+// of codes, of which its header claims `length`; its height is negative if `topDown`.
+std::string RunLengthBmp(std::uint32_t length, size_t codesInFile, bool topDown = false) {
+    std::string codes;
+    for (char index = 1; index <= 4; ++index) codes += {4, index, 0, index == 4 ? '\1' : '\0'};
+    std::string bytes = Bmp(4, 4, 8, 256);
+    bytes.resize(54 + 4 * 256);
+    const std::uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+    for (std::uint32_t i = 0; i < 4; ++i) Put32(&bytes, 54 + 4 * (i + 1), colours[i]);
+    bytes += codes.substr(0, codesInFile);
+    Put32(&bytes, 2, static_cast<std::uint32_t>(bytes.size()));
+    Put32(&bytes, 22, topDown ? 0xFFFFFFFCu : 4);
+    Put32(&bytes, 30, 1);  // BI_RLE8
+    Put32(&bytes, 34, length);
     return bytes;
 }
 
@@ -133,6 +152,28 @@ TEST(PictureWarning, SaysWhatIsWrongAlikeOnBothTargetsAndTheWrittenPreviewIsTheP
         {"negative-width.bmp", Patched32(Bmp(4, 3, 24), 18, 0xFFFFFFFCu), PictureCase::kFile,
          "is a kind of BMP file that the plug-in does not draw (a size of -4 x 3 pixels)" + variant,
          false},
+        {"header-pixels.bmp", Patched32(Bmp(4, 3, 24), 10, 5), PictureCase::kFile,
+         "is a kind of BMP file that the plug-in does not draw (pixels that start at byte 5, "
+         "inside its file header)" +
+             none,
+         true},
+        {"rle-top-down.bmp", RunLengthBmp(16, 16, true), PictureCase::kFile,
+         "is a kind of BMP file that the plug-in does not draw (run-length compression with "
+         "top-down rows)" +
+             none,
+         true},
+        {"rle-whole.bmp", RunLengthBmp(16, 16), PictureCase::kFile, "", false},
+        {"rle-codes-end-in-file.bmp", RunLengthBmp(0xFFFFFFFFu, 16), PictureCase::kFile, "", false},
+        {"rle-codes-cut.bmp", RunLengthBmp(16, 8), PictureCase::kFile,
+         "is cut short (its run-length codes do not end within its 1086 bytes)" + none, true},
+        {"rle-no-code.bmp", RunLengthBmp(0, 1), PictureCase::kFile,
+         "is cut short (its first run-length code ends at byte 1080, the file has 1079 bytes)" +
+             none,
+         true},
+        {"rle-no-length.bmp", RunLengthBmp(0, 16), PictureCase::kFile,
+         "holds no pixels the plug-in reads (its header gives its run-length codes a length of 0 "
+         "in biSizeImage): the preview shows a black box",
+         false},
         {"wide.bmp", Bmp(40000, 1, 1, 2), PictureCase::kFile,
          "is too large (40000 x 1 pixels; the plug-in is sure to load a picture of up to 32767 "
          "pixels a side and 67108864 pixels in all): the preview may show no picture",
@@ -159,6 +200,43 @@ TEST(PictureWarning, SaysWhatIsWrongAlikeOnBothTargetsAndTheWrittenPreviewIsTheP
             EXPECT_GT(PicturePixels(written), 0) << c.name;
         }
     }
+}
+
+// A run-length file whose header gives its codes no length: every build draws a black box of the
+// picture's size in its place, and the warning says so, unless the picture is drawn at no size.
+TEST(PictureWarning, ABlackBoxIsSaidWhereItIsDrawn) {
+    WriteText("black-box.bmp", RunLengthBmp(0, 16));
+    const HostRun run =
+        RunWmpreview({"piw_filepath=black-box.bmp", "piw_size=3000", "-o", "black-box.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("the preview shows a black box"), std::string::npos) << run.err;
+    const Image written = Decode("black-box.png");
+    int black = 0;
+    for (const std::uint32_t pixel : written.pixels) black += pixel == 0 ? 1 : 0;
+    EXPECT_GT(black, 0);
+    EXPECT_EQ(black, PicturePixels(written)) << "the picture's pixels are all black";
+    const HostRun unsized =
+        RunWmpreview({"piw_filepath=black-box.bmp", "piw_size=0", "-o", "black-box.png"});
+    EXPECT_EQ(unsized.err,
+              "wmpreview: warning: the picture size is 0 (piw_size=0): the preview shows no "
+              "picture\n");
+    EXPECT_EQ(PicturePixels(Decode("black-box.png")), 0);
+}
+
+// The windows' note: the dialog's, given the settings, says what wmpreview warns of; the web
+// page's, given none, the picture's alone (its size has a note of its own there).
+TEST(PictureNote, SaysWhatTheWarningSaysAsASentence) {
+    WriteText("black-note.bmp", RunLengthBmp(0, 16));
+    const SettingPairs unsized = {{"piw_filepath", "black-note.bmp"}, {"piw_size", "0"}};
+    EXPECT_EQ(PictureNote("black-note.bmp", "shown.bmp", unsized),
+              "The picture size is 0 (piw_size=0): the preview shows no picture");
+    EXPECT_EQ(PictureNote("black-note.bmp", "shown.bmp"),
+              "The watermark picture \"shown.bmp\" holds no pixels the plug-in reads (its header "
+              "gives its run-length codes a length of 0 in biSizeImage): the preview shows a black "
+              "box");
+    EXPECT_EQ(PictureNote("picture.png", "shown.png", unsized),
+              "The picture name \"shown.png\" does not end in .bmp: the preview shows no picture");
+    EXPECT_EQ(PictureNote("", "", unsized), "");
 }
 
 TEST(PictureWarning, ANameNotEndingInBmpIsNamedAndNotLookedAt) {

@@ -294,7 +294,7 @@ std::optional<Surface> Result(const Context& context, bool ok, Surface& surface,
 
 }  // namespace
 
-static_assert(kHeadBytes == kFileHeaderSize + kV5HeaderSize + 256 * 4,
+static_assert(kHeadersAndWidestTable == kFileHeaderSize + kV5HeaderSize + 256 * 4,
               "the head holds the widest header and the widest colour table");
 
 bool ReadHeaders(Context& context) {
@@ -331,7 +331,7 @@ const std::uint8_t* MemorySource::Lend(std::uint64_t offset, std::size_t count) 
 std::optional<Surface> DecodeBmp(ByteSource& source, std::string* reason) {
     bmp::ClippedSource clipped(source);
     // On the stack: the head is small, and a paint's heap should hold nothing of the file.
-    std::array<std::uint8_t, bmp::kHeadBytes> head;
+    std::array<std::uint8_t, bmp::kHeadersAndWidestTable> head;
     bmp::Context context(
         clipped.Window(0, head.size(), [&head](std::size_t) { return head.data(); }));
     Surface surface;

@@ -80,7 +80,8 @@ struct Channel {
 
 struct Context {
     explicit Context(ByteView view) : bytes(view) {}
-    ByteView bytes;      // what the header stages read: the whole file, or its first kHeadBytes
+    // What the header stages read: the whole file, or its first kHeadersAndWidestTable bytes.
+    ByteView bytes;
     std::string reason;  // why the file is refused, once a stage refuses it
 
     // File header.
@@ -112,10 +113,10 @@ struct Context {
 bool Refuse(Context& context, const char* reason);
 
 // The header stages: file header, info header and colour table, read from `context.bytes`.
-// None reads past kHeadBytes (the widest table, 256 RGBQUADs, after the widest header), so the
-// head of a file serves them exactly as the whole file does.
+// None reads past kHeadersAndWidestTable (the widest table, 256 RGBQUADs, after the widest
+// header), so the head of a file serves them exactly as the whole file does.
 bool ReadHeaders(Context& context);
-constexpr std::size_t kHeadBytes = 14 + 124 + 256 * 4;
+constexpr std::size_t kHeadersAndWidestTable = 14 + 124 + 256 * 4;
 
 // The pixel stage, in steps so that the bytes may arrive in pieces. StartPixels makes the
 // surface (rows top first, its pixels unset: the decoding writes every one) or refuses; then

@@ -1,13 +1,14 @@
-// Where a BMP file's headers place its pixels, as the plug-in reads them before it lets the
-// system's loader see a file: uncompressed rows past the file's end, and run-length codes that do
-// not reach their end within the data.
+// Where a BMP file's headers place its run-length codes and how far those go, as the verdict on a
+// file reads them before the plug-in lets the system's loader see it: codes that do not reach
+// their end within the data, and the header's length of them against the file's size.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "render/bmp_layout.h"
+#include "bmpfile/layout.h"
+#include "bmpfile/verdict.h"
 #include "support/bmp_fixtures.h"
 
 namespace {
@@ -51,14 +52,17 @@ TEST(RunLengthWalk, EndsAtTheEndOfBitmapOrPastTheLastRowAndNowhereElse) {
     for (const WalkCase& c : cases) {
         // Whole, and a byte at a time: where the pieces break must not matter.
         for (const bool bytewise : {false, true}) {
-            bmp_layout::RunLengthWalk walk(
-                bmp_layout::RunLengthData{0, c.fourBits, c.rows, c.length, false});
+            bmp_file::RunLengthWalk walk(
+                bmp_file::RunLengthData{0, c.fourBits, c.rows, c.length, false});
             if (bytewise) {
                 for (const unsigned char byte : c.codes) walk.Feed(&byte, 1);
             } else {
                 walk.Feed(c.codes.data(), c.codes.size());
             }
             EXPECT_EQ(walk.Ended(), c.ended) << c.name << (bytewise ? ", fed bytewise" : "");
+            // Only a walk that neither ended nor used up the header's length wants more.
+            EXPECT_EQ(walk.WantsMore(), !c.ended && c.length > c.codes.size())
+                << c.name << (bytewise ? ", fed bytewise" : "");
         }
     }
 }
@@ -74,37 +78,12 @@ Bytes File(std::int32_t width, std::int32_t height, int bits, std::uint32_t comp
     return out;
 }
 
-struct ExtentCase {
-    const char* name;
-    Bytes file;
-    std::uint64_t claimedSize;  // 0: the file's own
-    bool outside;
-};
-
-TEST(PixelDataOutsideFile, RowsMustLieInTheFileAndRunLengthDataMustStartThere) {
-    const ExtentCase cases[] = {
-        // 3 x 2 at 24 bpp: rows of 12 bytes with their padding.
-        {"24 bpp whole", File(3, 2, 24, 0, 54, 24), 0, false},
-        {"24 bpp without the last row's padding", File(3, 2, 24, 0, 54, 21), 0, true},
-        {"32 bpp top-down whole", File(2, -2, 32, 0, 54, 16), 0, false},
-        {"32 bpp half", File(2, 2, 32, 0, 54, 8), 0, true},
-        {"a huge claim", File(32767, 2048, 32, 0, 54, 64), 0, true},
-        {"bit fields without their masks", File(2, 1, 32, 3, 0, 4), 0, true},
-        {"bit fields with masks and pixels", File(2, 1, 32, 3, 0, 12 + 8), 0, false},
-        {"run-length data present", File(4, 4, 8, 1, 54, 2), 0, false},
-        {"run-length data far away", File(4, 4, 8, 1, 0xFFFFFFF0u, 2), 0, true},
-        {"not a BMP file is left to the loader", Bytes{'P', 'K', 3, 4}, 1 << 20, false},
-        {"an unknown header is left to the loader", Bytes(14 + 4, 'B'), 0, false},
-    };
-    for (const ExtentCase& c : cases) {
-        const std::uint64_t size = c.claimedSize != 0 ? c.claimedSize : c.file.size();
-        const std::size_t head =
-            c.file.size() < bmp_layout::kHeadBytes ? c.file.size() : bmp_layout::kHeadBytes;
-        EXPECT_EQ(bmp_layout::PixelDataOutsideFile(c.file.data(), head, size), c.outside) << c.name;
-    }
+// The headers as the verdict on the file read them.
+bmp_file::Headers HeadersOf(const Bytes& file) {
+    return bmp_file::FileJudge(file.data(), file.size(), file.size()).Result().headers;
 }
 
-TEST(FindRunLengthData, TakesTheLengthAndTheRowOrderFromTheHeader) {
+TEST(RunLengthDataOf, TakesTheLengthAndTheRowOrderFromTheHeader) {
     struct Case {
         std::int32_t height;
         std::uint32_t compression;
@@ -112,17 +91,16 @@ TEST(FindRunLengthData, TakesTheLengthAndTheRowOrderFromTheHeader) {
     };
     for (const Case& c : {Case{4, 1, 16}, Case{-4, 2, 8}, Case{3, 1, 0}}) {
         const Bytes file = File(4, c.height, c.compression == 1 ? 8 : 4, c.compression, 0, c.codes);
-        const std::optional<bmp_layout::RunLengthData> data =
-            bmp_layout::FindRunLengthData(file.data(), file.size());
-        ASSERT_TRUE(data.has_value()) << "height " << c.height;
-        EXPECT_EQ(data->offset, 14u + 40u + 4u * (c.compression == 1 ? 256u : 16u));
-        EXPECT_EQ(data->length, c.codes) << "biSizeImage, as the file's writer set it";
-        EXPECT_EQ(data->fourBits, c.compression == 2);
-        EXPECT_EQ(data->rows, c.height < 0 ? -c.height : c.height);
-        EXPECT_EQ(data->topDown, c.height < 0);
+        const bmp_file::Headers headers = HeadersOf(file);
+        ASSERT_TRUE(bmp_file::IsRunLength(headers)) << "height " << c.height;
+        const bmp_file::RunLengthData data = bmp_file::RunLengthDataOf(headers);
+        EXPECT_EQ(data.offset, 14u + 40u + 4u * (c.compression == 1 ? 256u : 16u));
+        EXPECT_EQ(data.length, c.codes) << "biSizeImage, as the file's writer set it";
+        EXPECT_EQ(data.fourBits, c.compression == 2);
+        EXPECT_EQ(data.rows, c.height < 0 ? -c.height : c.height);
+        EXPECT_EQ(data.topDown, c.height < 0);
     }
-    const Bytes rows = File(2, 2, 24, 0, 54, 16);
-    EXPECT_FALSE(bmp_layout::FindRunLengthData(rows.data(), rows.size()).has_value())
+    EXPECT_FALSE(bmp_file::IsRunLength(HeadersOf(File(2, 2, 24, 0, 54, 16))))
         << "uncompressed rows";
 }
 
@@ -143,22 +121,11 @@ TEST(CodesLengthInsideFile, AllOfTheHeadersLengthFromTheOffsetMustLieInTheFile) 
         {100, 0xffffffffu, 1000, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(bmp_layout::CodesLengthInsideFile(
-                      bmp_layout::RunLengthData{c.offset, false, 4, c.length, false}, c.fileSize),
+        EXPECT_EQ(bmp_file::CodesLengthInsideFile(
+                      bmp_file::RunLengthData{c.offset, false, 4, c.length, false}, c.fileSize),
                   c.inside)
             << c.length << " bytes at " << c.offset << " of a file of " << c.fileSize;
     }
-}
-
-TEST(PixelsInsideFileHeader, AnOffsetOfOneToThirteen) {
-    for (const std::uint32_t offset : {0u, 1u, 13u, 14u, 54u}) {
-        Bytes file = File(2, 2, 24, 0, 54, 16);
-        for (int i = 0; i < 4; ++i) file[10 + i] = static_cast<unsigned char>(offset >> (8 * i));
-        EXPECT_EQ(bmp_layout::PixelsInsideFileHeader(file.data(), file.size()),
-                  offset >= 1 && offset <= 13)
-            << "offset " << offset;
-    }
-    EXPECT_FALSE(bmp_layout::PixelsInsideFileHeader(Bytes{'B', 'M', 1}.data(), 3)) << "cut short";
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "render/bmp_layout.h"
+#include "bmpfile/layout.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace bmp_layout {
+namespace bmp_file {
 
 std::uint32_t ReadU16(const unsigned char* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8;
@@ -36,7 +36,7 @@ void ReadInfoHeader(const unsigned char* head, Headers* h) {
 std::uint64_t PixelDataOffset(const Headers& h) {
     if (h.pixelOffset != 0) return h.pixelOffset;
     std::uint64_t tableAt = kFileHeader + h.size;
-    if (h.compression == kBitfields && h.size == kInfoHeader) tableAt += 12;
+    if (h.compression == kBitfields && h.size == kInfoHeader) tableAt += kMasks;
     const bool indexed = h.bitCount <= 8;
     const std::uint64_t full = indexed ? std::uint64_t{1} << h.bitCount : 0;
     const std::uint64_t entries =
@@ -57,59 +57,15 @@ std::optional<std::uint64_t> PixelDataEnd(const Headers& h) {
     return start + rowBytes * rows;
 }
 
-namespace {
-
-// The headers that `head` (the file's first `headSize` bytes) begins with, or nothing where they
-// cannot be read this far: not "BM", an unknown info header, or one the bytes cut short.
-std::optional<Headers> ReadHeaders(const unsigned char* head, std::size_t headSize) {
-    if (headSize < kFileHeader + 4 || head[0] != 'B' || head[1] != 'M') return std::nullopt;
-    Headers h;
-    h.pixelOffset = ReadU32(head + 10);
-    h.size = ReadU32(head + kFileHeader);
-    if (!KnownInfoHeader(h.size) || headSize < kFileHeader + h.size) return std::nullopt;
-    ReadInfoHeader(head, &h);
-    return h;
-}
-
 bool IsRunLength(const Headers& h) { return h.compression == kRle8 || h.compression == kRle4; }
 
-}  // namespace
-
-bool PixelDataOutsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize) {
-    const std::optional<Headers> h = ReadHeaders(head, headSize);
-    if (!h) return false;
-    if (h->compression == kBitfields && h->size == kInfoHeader &&
-        fileSize < kFileHeader + kInfoHeader + 12) {
-        return true;
-    }
-    if (IsRunLength(*h)) return fileSize < PixelDataOffset(*h) + 2;
-    const std::optional<std::uint64_t> end = PixelDataEnd(*h);
-    return end && fileSize < *end;
-}
-
-bool HeadersOutsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize) {
-    if (headSize < 2 || head[0] != 'B' || head[1] != 'M') return false;
-    if (fileSize < kFileHeader + 4) return true;
-    if (headSize < kFileHeader + 4) return false;
-    const std::uint32_t infoSize = ReadU32(head + kFileHeader);
-    return KnownInfoHeader(infoSize) && fileSize < kFileHeader + infoSize;
-}
-
-bool PixelsInsideFileHeader(const unsigned char* head, std::size_t headSize) {
-    if (headSize < kFileHeader || head[0] != 'B' || head[1] != 'M') return false;
-    const std::uint32_t offset = ReadU32(head + 10);
-    return offset > 0 && offset < kFileHeader;
-}
-
-std::optional<RunLengthData> FindRunLengthData(const unsigned char* head, std::size_t headSize) {
-    const std::optional<Headers> h = ReadHeaders(head, headSize);
-    if (!h || !IsRunLength(*h)) return std::nullopt;
+RunLengthData RunLengthDataOf(const Headers& h) {
     RunLengthData data;
-    data.offset = PixelDataOffset(*h);
-    data.fourBits = h->compression == kRle4;
-    data.rows = h->height < 0 ? -h->height : h->height;
-    data.length = h->imageSize;
-    data.topDown = h->height < 0;
+    data.offset = PixelDataOffset(h);
+    data.fourBits = h.compression == kRle4;
+    data.rows = h.height < 0 ? -h.height : h.height;
+    data.length = h.imageSize;
+    data.topDown = h.height < 0;
     return data;
 }
 
@@ -171,4 +127,4 @@ void RunLengthWalk::Take(unsigned byte) {
     }
 }
 
-}  // namespace bmp_layout
+}  // namespace bmp_file

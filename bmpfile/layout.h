@@ -1,21 +1,24 @@
-// Where a BMP file's headers place its parts, read from the file's first bytes: the one account
-// of the layout that the plug-in (before it lets the system's loader read a file) and the host's
-// picture check share. Pure arithmetic on bytes: no file is read here.
+// Where a BMP file's headers place its parts, read from the file's first bytes, and how far its
+// run-length codes go: the one account of the layout under the verdict on a file (verdict.h).
+// Pure arithmetic on bytes: no file is read here.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
-namespace bmp_layout {
+namespace bmp_file {
 
-// Enough for the file header, the largest info header and the bit-field masks after a 40-byte one.
-constexpr std::size_t kHeadBytes = 14 + 124 + 12;
+// The most bytes a file's headers take: the file header, the longest info header and room for
+// the bit-field masks after a 40-byte one. The verdict reads no byte of a file's start past them.
+constexpr std::size_t kLongestHeaders = 14 + 124 + 12;
 constexpr std::uint32_t kFileHeader = 14;
 constexpr std::uint32_t kCoreHeader = 12;
 constexpr std::uint32_t kInfoHeader = 40;
 constexpr std::uint32_t kV4Header = 108;
 constexpr std::uint32_t kV5Header = 124;
+// The three masks that follow a 40-byte info header with bit fields.
+constexpr std::uint32_t kMasks = 12;
 
 enum Compression : std::uint32_t {
     kRgb = 0,
@@ -47,6 +50,8 @@ bool KnownInfoHeader(std::uint32_t size);
 // known info header, whose size `h->pixelOffset` and `h->size` already give.
 void ReadInfoHeader(const unsigned char* head, Headers* h);
 
+bool IsRunLength(const Headers& h);
+
 // Where the pixels start: at the offset the file header gives, else after the colour table.
 std::uint64_t PixelDataOffset(const Headers& h);
 
@@ -55,25 +60,7 @@ std::uint64_t PixelDataOffset(const Headers& h);
 // header says of it. Past any file's end (the maximum) where the product would overflow.
 std::optional<std::uint64_t> PixelDataEnd(const Headers& h);
 
-// Whether a file of `fileSize` bytes that begins with `head` (its first min(kHeadBytes, size)
-// bytes) describes pixel data outside itself: uncompressed or bit-field rows past its last byte,
-// bit-field masks past it, or run-length data whose first code is not in it. Files whose headers
-// cannot be read this far are not judged here: the loader refuses those itself.
-bool PixelDataOutsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize);
-
-// Whether a file of `fileSize` bytes that begins with "BM" (`head` as above) ends inside its own
-// headers: before the info header's size, or before the end of an info header of a size the
-// readers know. The system's loader reads past the end of such a file as of one whose pixels are
-// missing (under Wine it draws what it finds there).
-bool HeadersOutsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize);
-
-// Whether the file header at the start of `head` places the pixels inside itself (an offset of 1
-// to 13): the Windows loaders differ on such a file (one reads the header's bytes as pixels,
-// another faults), so none is ever given one.
-bool PixelsInsideFileHeader(const unsigned char* head, std::size_t headSize);
-
-// Where a run-length file's codes start, how long its header says they are and what they code,
-// or nothing for another file (or one whose headers cannot be read this far).
+// Where a run-length file's codes start, how long its header says they are and what they code.
 struct RunLengthData {
     std::uint64_t offset = 0;
     bool fourBits = false;
@@ -82,7 +69,7 @@ struct RunLengthData {
     std::uint64_t length = 0;
     bool topDown = false;  // a negative height, which run-length data must not have
 };
-std::optional<RunLengthData> FindRunLengthData(const unsigned char* head, std::size_t headSize);
+RunLengthData RunLengthDataOf(const Headers& h);
 
 // Whether all the header's length of codes lies inside a file of `fileSize` bytes: a loader then
 // reads inside it whatever the codes say.
@@ -100,6 +87,9 @@ class RunLengthWalk {
     // Takes the next bytes of the codes.
     void Feed(const unsigned char* bytes, std::size_t count);
     bool Ended() const { return state_ == State::kEnded; }
+    // Whether more bytes could still end the walk: it has not ended, and the header's length of
+    // codes is not used up.
+    bool WantsMore() const { return !Ended() && lengthLeft_ > 0; }
 
   private:
     enum class State { kCount, kValue, kMoveRight, kMoveDown, kLiteral, kEnded };
@@ -114,4 +104,4 @@ class RunLengthWalk {
     std::uint64_t literalLeft_ = 0;
 };
 
-}  // namespace bmp_layout
+}  // namespace bmp_file
