@@ -34,7 +34,9 @@ void ReadInfoHeader(const unsigned char* head, Headers* h) {
 }
 
 std::uint64_t PixelDataOffset(const Headers& h) {
-    if (h.pixelOffset != 0) return h.pixelOffset;
+    // An offset of 14, the info header's first byte, where no pixels can start, means the pixels
+    // right after the colour table, as the Windows loaders and the layer read it; so does 0.
+    if (h.pixelOffset != 0 && h.pixelOffset != kFileHeader) return h.pixelOffset;
     std::uint64_t tableAt = kFileHeader + h.size;
     if (h.compression == kBitfields && h.size == kInfoHeader) tableAt += kMasks;
     const bool indexed = h.bitCount <= 8;

@@ -52,7 +52,8 @@ void ReadInfoHeader(const unsigned char* head, Headers* h);
 
 bool IsRunLength(const Headers& h);
 
-// Where the pixels start: at the offset the file header gives, else after the colour table.
+// Where the pixels start: at the offset the file header gives, after the colour table for an
+// offset of 0 or 14 (the info header's first byte), as the loaders read them.
 std::uint64_t PixelDataOffset(const Headers& h);
 
 // Where the pixel data the headers describe ends, for the encodings whose data length follows

@@ -69,6 +69,10 @@ TEST(Verdict, RowsMustLieInTheFileAndRunLengthDataMustStartThere) {
         {"a huge claim", File(32767, 2048, 32, 0, 54, 64), 0, true},
         {"bit fields without their masks", File(2, 1, 32, 3, 0, 4), 0, true},
         {"bit fields with masks and pixels", File(2, 1, 32, 3, 0, 12 + 8), 0, false},
+        // An offset of 14 is read as right after the 256-entry colour table, as the loaders do.
+        {"8 bpp at offset 14, table and rows whole", File(2, 2, 8, 0, 14, 1024 + 8), 0, false},
+        {"8 bpp at offset 14, rows past the end", File(2, 2, 8, 0, 14, 1024 + 7), 0, true},
+        {"8 bpp at offset 14, no table", File(2, 2, 8, 0, 14, 8), 0, true},
         {"run-length data present", File(4, 4, 8, 1, 54, 2), 0, false},
         {"run-length data far away", File(4, 4, 8, 1, 0xFFFFFFF0u, 2), 0, true},
         {"not a BMP file is left to the loader", Bytes{'P', 'K', 3, 4}, 1 << 20, false},
