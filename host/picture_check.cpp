@@ -197,13 +197,6 @@ std::string AsSentence(std::string text) {
     return text;
 }
 
-const std::string* FirstValue(const SettingPairs& pairs, const char* key) {
-    for (const SettingPair& pair : pairs) {
-        if (pair.key == key) return &pair.value;
-    }
-    return nullptr;
-}
-
 // Whether `text` is wholly a number (either decimal separator) that rounds to 0.
 bool RoundsToZero(const std::string& text) {
     std::string copy = text;

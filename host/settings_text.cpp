@@ -15,6 +15,13 @@ bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 }  // namespace
 
+const std::string* FirstValue(const SettingPairs& pairs, const std::string& key) {
+    for (const SettingPair& pair : pairs) {
+        if (pair.key == key) return &pair.value;
+    }
+    return nullptr;
+}
+
 bool ParsePair(const std::string& text, SettingPair* pair) {
     const std::string::size_type equals = text.find('=');
     if (equals == std::string::npos) return false;

@@ -13,6 +13,9 @@ struct SettingPair {
 };
 using SettingPairs = std::vector<SettingPair>;
 
+// The value of the first pair with `key`, or null: the plug-in keeps the first of two equal keys.
+const std::string* FirstValue(const SettingPairs& pairs, const std::string& key);
+
 // Splits at the first '=': the key before it, the value after it, both exactly as written.
 // False when there is no '='.
 bool ParsePair(const std::string& text, SettingPair* pair);

@@ -17,15 +17,12 @@ using Bytes = std::vector<unsigned char>;
 using Kind = bmp_file::Verdict::Kind;
 using Reason = bmp_file::Verdict::Reason;
 
-// A file of `restSize` bytes of pixels (zeros) after its headers, its pixel data said to start at
-// `pixelOffset` (0: after the colour table, as a file may say).
+// A file of `restSize` zero bytes of pixels after its headers, its pixels said to start at
+// `pixelOffset`.
 Bytes File(std::int32_t width, std::int32_t height, int bits, std::uint32_t compression,
            std::uint32_t pixelOffset, std::size_t restSize) {
-    const std::vector<std::uint8_t> made = fixtures::MakeBmp(
-        width, height, bits, compression, {}, std::vector<std::uint8_t>(restSize, 0));
-    Bytes out(made.begin(), made.end());
-    for (int i = 0; i < 4; ++i) out[10 + i] = static_cast<unsigned char>(pixelOffset >> (8 * i));
-    return out;
+    return fixtures::MakeBmpWithPixelOffset(width, height, bits, compression, pixelOffset,
+                                            restSize);
 }
 
 Bytes Patched32(Bytes file, std::size_t at, std::uint32_t value) {

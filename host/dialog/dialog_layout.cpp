@@ -124,11 +124,11 @@ void RepaintFrom(HWND dialog, int top) {
 
 }  // namespace
 
-std::wstring ControlText(const ControlSpec& spec) {
-    if (spec.number == nullptr && spec.label == nullptr) return spec.text;
+std::wstring ControlText(const ControlSpec& control) {
+    if (control.number == nullptr && control.label == nullptr) return control.text;
     const std::string label =
-        spec.number != nullptr ? LabelWithUnit(*spec.number) : std::string(spec.label);
-    const bool isLabel = std::wstring(spec.windowClass) == L"STATIC";
+        control.number != nullptr ? LabelWithUnit(*control.number) : std::string(control.label);
+    const bool isLabel = std::wstring(control.windowClass) == L"STATIC";
     return WidenUtf8(label) + (isLabel ? L":" : L"");
 }
 

@@ -23,7 +23,7 @@ struct ControlSpec {
 };
 
 // The text a control is made with.
-std::wstring ControlText(const ControlSpec& spec);
+std::wstring ControlText(const ControlSpec& control);
 
 // Every control of the dialog.
 const ControlSpec* DialogControls(int* count);

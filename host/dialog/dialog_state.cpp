@@ -1,9 +1,6 @@
 #include "host/dialog/dialog_state.h"
 
 #include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -14,33 +11,11 @@
 
 namespace {
 
-// The value of the first pair with `key`, or null: the plug-in keeps the first.
-const std::string* FirstValue(const SettingPairs& pairs, const char* key) {
-    for (const SettingPair& pair : pairs) {
-        if (pair.key == key) return &pair.value;
-    }
-    return nullptr;
-}
-
-bool ParseNumber(const std::string& text, int* value) {
-    if (text.empty()) return false;
-    std::string copy = text;
-    for (char& c : copy) {
-        if (c == ',') c = '.';
-    }
-    char* end = nullptr;
-    errno = 0;
-    const double number = std::strtod(copy.c_str(), &end);
-    if (end == copy.c_str() || *end != '\0' || errno != 0) return false;
-    const double rounded = std::round(number);  // halves away from zero, as the plug-in does
-    if (!(rounded >= INT_MIN && rounded <= INT_MAX)) return false;
-    *value = static_cast<int>(rounded);
-    return true;
-}
-
+// A whole number, rounded halves away from zero as the plug-in rounds; `value` stays as it is for
+// an absent key or text that is not a number.
 void ReadNumber(const SettingPairs& pairs, const char* key, int* value) {
     const std::string* text = FirstValue(pairs, key);
-    if (text != nullptr) ParseNumber(*text, value);
+    if (text != nullptr) ParseDecimalString(*text, 0, value);
 }
 
 bool IsOn(const SettingPairs& pairs, const char* key) {

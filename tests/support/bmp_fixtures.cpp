@@ -133,6 +133,16 @@ std::vector<std::uint8_t> MakeBmp(std::int32_t width, std::int32_t height, int b
     return out;
 }
 
+std::vector<std::uint8_t> MakeBmpWithPixelOffset(std::int32_t width, std::int32_t height,
+                                                 int bitCount, std::uint32_t compression,
+                                                 std::uint32_t pixelOffset,
+                                                 std::size_t pixelBytes) {
+    std::vector<std::uint8_t> file =
+        MakeBmp(width, height, bitCount, compression, {}, std::vector<std::uint8_t>(pixelBytes, 0));
+    for (int i = 0; i < 4; ++i) file[10 + i] = static_cast<std::uint8_t>(pixelOffset >> (8 * i));
+    return file;
+}
+
 std::vector<std::uint8_t> FourRunLengthRows(bool fourBits, std::uint32_t length, bool topDown) {
     const std::vector<std::uint32_t> palette = {0x808080, 0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
     std::vector<std::uint8_t> codes;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -38,6 +39,12 @@ std::vector<std::uint8_t> MakeBmp(std::int32_t width, std::int32_t height, int b
                                   std::uint32_t compression,
                                   const std::vector<std::uint32_t>& table,
                                   const std::vector<std::uint8_t>& data);
+
+// MakeBmp's file with `pixelBytes` zero bytes of pixels and no table, whose file header says the
+// pixels start at `pixelOffset` (0: after the colour table, as a file may say).
+std::vector<std::uint8_t> MakeBmpWithPixelOffset(std::int32_t width, std::int32_t height,
+                                                 int bitCount, std::uint32_t compression,
+                                                 std::uint32_t pixelOffset, std::size_t pixelBytes);
 
 // A 4 x 4 run-length picture (RLE4 or RLE8) of four rows of one colour each: red, green, blue
 // and yellow from the bottom up (entry 0 of its table is grey, so black shows only where nothing
